@@ -1,0 +1,195 @@
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "TestComponents.h"
+#include "engine/app/Engine.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+
+using namespace engine;
+using coretest::Events;
+using coretest::Recorder;
+
+namespace {
+
+Recorder* AddRecorder(GameObject* g, const std::string& label) {
+    auto* r = g->AddComponent<Recorder>();
+    // AddComponent on an active object runs Awake/OnEnable with the default
+    // label; relabel the recorded entries so the tables read clearly.
+    for (auto& e : Events())
+        if (e.rfind("r:", 0) == 0) e = label + e.substr(1);
+    r->label = label;
+    return r;
+}
+
+struct HookCase {
+    const char* name;
+    std::function<void(Engine&)> act;
+    std::vector<std::string> expected;
+};
+
+void PrintTo(const HookCase& c, std::ostream* os) { *os << c.name; }
+
+class HookOrder : public ::testing::TestWithParam<HookCase> {};
+
+TEST_P(HookOrder, CallsHooksInOrder) {
+    coretest::RegisterTestTypes();
+    Engine engine(true);
+    Events().clear();
+    GetParam().act(engine);
+    EXPECT_EQ(Events(), GetParam().expected);
+}
+
+const float kStep = Time::kFixedDeltaTime;
+
+INSTANTIATE_TEST_SUITE_P(
+    Lifecycle, HookOrder,
+    ::testing::Values(
+        HookCase{"CreatedActive",
+                 [](Engine& e) {
+                     AddRecorder(e.scene().CreateGameObject("A"), "a");
+                     e.RunFrame(kStep);
+                 },
+                 {"a:Awake", "a:OnEnable", "a:Start", "a:FixedUpdate", "a:Update", "a:LateUpdate"}},
+        HookCase{"CreatedInactiveThenActivated",
+                 [](Engine& e) {
+                     GameObject* g = e.scene().CreateInactiveGameObject("A");
+                     AddRecorder(g, "a");
+                     e.RunFrame(kStep);
+                     Events().push_back("--");
+                     g->SetActive(true);
+                     e.RunFrame(kStep);
+                 },
+                 {"--", "a:Awake", "a:OnEnable", "a:Start", "a:FixedUpdate", "a:Update", "a:LateUpdate"}},
+        HookCase{"DeactivatedAndReactivated",
+                 [](Engine& e) {
+                     GameObject* g = e.scene().CreateGameObject("A");
+                     AddRecorder(g, "a");
+                     e.RunFrame(0);  // a frame without physics step
+                     g->SetActive(false);
+                     e.RunFrame(kStep);
+                     g->SetActive(true);
+                 },
+                 {"a:Awake", "a:OnEnable", "a:Start", "a:Update", "a:LateUpdate", "a:OnDisable", "a:OnEnable"}},
+        HookCase{"ParentDeactivated",
+                 [](Engine& e) {
+                     GameObject* p = e.scene().CreateGameObject("P");
+                     GameObject* c = e.scene().CreateGameObject("C", p);
+                     AddRecorder(p, "p");
+                     AddRecorder(c, "c");
+                     p->SetActive(false);
+                     EXPECT_TRUE(c->activeSelf());
+                     EXPECT_FALSE(c->activeInHierarchy());
+                     p->SetActive(true);
+                 },
+                 {"p:Awake", "p:OnEnable", "c:Awake", "c:OnEnable", "p:OnDisable", "c:OnDisable", "p:OnEnable",
+                  "c:OnEnable"}},
+        HookCase{"ChildOfInactiveParentWakesWithParent",
+                 [](Engine& e) {
+                     GameObject* p = e.scene().CreateInactiveGameObject("P");
+                     GameObject* c = e.scene().CreateGameObject("C", p);
+                     AddRecorder(c, "c");
+                     Events().push_back("--");
+                     p->SetActive(true);
+                 },
+                 {"--", "c:Awake", "c:OnEnable"}},
+        HookCase{"DestroyedImmediately",
+                 [](Engine& e) {
+                     GameObject* p = e.scene().CreateGameObject("P");
+                     AddRecorder(p, "p");
+                     AddRecorder(e.scene().CreateGameObject("C", p), "c");
+                     e.scene().DestroyImmediate(p);
+                 },
+                 {"p:Awake", "p:OnEnable", "c:Awake", "c:OnEnable", "p:OnDisable", "c:OnDisable", "p:OnDestroy",
+                  "c:OnDestroy"}},
+        HookCase{"DestroyedDeferredRunsHooksAtFrameEnd",
+                 [](Engine& e) {
+                     GameObject* g = e.scene().CreateGameObject("A");
+                     AddRecorder(g, "a");
+                     e.scene().Destroy(g);
+                     Events().push_back("--");
+                     e.RunFrame(0);
+                 },
+                 // Still alive for the rest of the frame, so it starts and updates once.
+                 {"a:Awake", "a:OnEnable", "--", "a:Start", "a:Update", "a:LateUpdate", "a:OnDisable",
+                  "a:OnDestroy"}},
+        HookCase{"NeverActiveObjectGetsNoDestroyHook",
+                 [](Engine& e) {
+                     GameObject* g = e.scene().CreateInactiveGameObject("A");
+                     AddRecorder(g, "a");
+                     e.scene().DestroyImmediate(g);
+                 },
+                 {}},
+        HookCase{"Instantiated",
+                 [](Engine& e) {
+                     GameObject* tpl = e.templates().CreateGameObject("T");
+                     auto* r = tpl->AddComponent<Recorder>();
+                     r->label = "copy";
+                     Events().clear();  // templates never wake; nothing should be recorded anyway
+                     e.scene().Instantiate(tpl);
+                     e.RunFrame(kStep);
+                 },
+                 {"copy:Awake", "copy:OnEnable", "copy:Start", "copy:FixedUpdate", "copy:Update", "copy:LateUpdate"}},
+        HookCase{"ComponentAddedDuringUpdateStartsNextFrame",
+                 [](Engine& e) {
+                     struct Adder : Component {
+                         void Update() override {
+                             if (done) return;
+                             done = true;
+                             Events().push_back("adder:Update");
+                             auto* r = gameObject()->AddComponent<Recorder>();
+                             r->label = "late";
+                         }
+                         bool done = false;
+                     };
+                     e.scene().CreateGameObject("A")->AddComponent<Adder>();
+                     e.RunFrame(0);
+                     Events().push_back("--");
+                     e.RunFrame(kStep);
+                 },
+                 {"adder:Update", "r:Awake", "r:OnEnable", "--", "late:Start", "late:FixedUpdate", "late:Update",
+                  "late:LateUpdate"}},
+        HookCase{"DisabledComponentWakesButGetsNoFrames",
+                 [](Engine& e) {
+                     GameObject* g = e.scene().CreateInactiveGameObject("A");
+                     Recorder* r = AddRecorder(g, "a");
+                     r->SetEnabled(false);
+                     g->SetActive(true);
+                     e.RunFrame(kStep);
+                     Events().push_back("--");
+                     r->SetEnabled(true);
+                     e.RunFrame(kStep);
+                 },
+                 {"a:Awake", "--", "a:OnEnable", "a:Start", "a:FixedUpdate", "a:Update", "a:LateUpdate"}}),
+    [](const ::testing::TestParamInfo<HookCase>& info) { return std::string(info.param.name); });
+
+TEST(HookOrderExtra, DefaultHooksDropOffTheLists) {
+    // A component that overrides nothing is not called again after its first frame.
+    struct Plain : Component {};
+    Engine engine(true);
+    engine.scene().CreateGameObject("A")->AddComponent<Plain>();
+    engine.RunFrame(kStep);
+    engine.RunFrame(kStep);  // would crash or misbehave if dropped entries were still visited wrongly
+    SUCCEED();
+}
+
+TEST(HookOrderExtra, DestroyingAnotherObjectDuringUpdateSkipsIt) {
+    struct Killer : Component {
+        Ref<GameObject> victim;
+        void Update() override {
+            if (GameObject* v = victim.Get()) scene()->DestroyImmediate(v);
+        }
+    };
+    Engine engine(true);
+    Events().clear();
+    auto* k = engine.scene().CreateGameObject("K")->AddComponent<Killer>();
+    GameObject* v = engine.scene().CreateGameObject("V");
+    AddRecorder(v, "v");
+    k->victim = v;
+    engine.RunFrame(0);
+    // The victim started (Start precedes all Updates) but never got its Update.
+    EXPECT_EQ(Events(), (std::vector<std::string>{"v:Awake", "v:OnEnable", "v:Start", "v:OnDisable", "v:OnDestroy"}));
+}
+
+}  // namespace
