@@ -317,38 +317,54 @@ GameObject* Scene::Instantiate(const GameObject* original, GameObject* parent) {
 
 GameObject* Scene::Instantiate(const GameObject* original, GameObject* parent, bool worldPositionStays) {
     if (!original) return nullptr;
+    auto copies = InstantiateGroup({original}, parent);
+    GameObject* root = copies.empty() ? nullptr : copies.front();
+    if (root && (worldPositionStays || !root->parent_) && Object::Resolve(root->Id()) == root) {
+        root->transform_->SetPosition(original->transform_->position());
+        root->transform_->SetRotation(original->transform_->rotation());
+    }
+    return root && Object::Resolve(root->Id()) == root ? root : nullptr;
+}
+
+std::vector<GameObject*> Scene::InstantiateGroup(const std::vector<const GameObject*>& originals,
+                                                 GameObject* parent) {
     if (parent && parent->scene_ != this) {
         spdlog::error("Instantiate: parent '{}' belongs to another scene", parent->name());
         parent = nullptr;
     }
     CopyContext cc;
     std::vector<std::pair<const Component*, Component*>> pairs;
-    std::unique_ptr<GameObject> owned(CloneTree(original, parent, cc, pairs));
-    GameObject* root = owned.get();
+    std::vector<std::unique_ptr<GameObject>> owned;
+    for (const GameObject* o : originals)
+        if (o) owned.emplace_back(CloneTree(o, parent, cc, pairs));
 
     for (auto& [src, dst] : pairs) {
         if (const TypeInfo* ti = src->Type())
             for (const FieldInfo* f : ti->AllFields()) f->copy(*dst, *src, cc);
         dst->OnCopiedFrom(*src);
     }
-    if (worldPositionStays || !parent) {
-        root->transform_->SetPosition(original->transform_->position());
-        root->transform_->SetRotation(original->transform_->rotation());
-    }
 
-    std::vector<GameObject*> nodes;
-    CollectPreorder(root, nodes);
-    for (GameObject* n : nodes) {
-        n->scene_ = this;
-        n->activeInHierarchy_ = false;
-        TagAdded(n);
-        ++objectCount_;
+    std::vector<GameObject*> roots;
+    for (auto& r : owned) {
+        std::vector<GameObject*> nodes;
+        CollectPreorder(r.get(), nodes);
+        for (GameObject* n : nodes) {
+            n->scene_ = this;
+            n->activeInHierarchy_ = false;
+            TagAdded(n);
+            ++objectCount_;
+        }
+        roots.push_back(r.get());
+        (parent ? parent->children_ : roots_).push_back(std::move(r));
     }
-    (parent ? parent->children_ : roots_).push_back(std::move(owned));
     if (componentAdded_)
         for (auto& [src, dst] : pairs) componentAdded_(dst);
-    UpdateActiveInHierarchy(root);
-    return root;
+    // Wake the copies only now that every field and reference is in place.
+    std::vector<ObjectId> ids;
+    for (GameObject* r : roots) ids.push_back(r->Id());
+    for (ObjectId id : ids)
+        if (auto* r = static_cast<GameObject*>(Object::Resolve(id))) UpdateActiveInHierarchy(r);
+    return roots;
 }
 
 // ---------------------------------------------------------------- destroy

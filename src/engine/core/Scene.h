@@ -72,6 +72,9 @@ public:
     // fields are copied; references into the copied subtree point at the copy.
     GameObject* Instantiate(const GameObject* original, GameObject* parent = nullptr);
     GameObject* Instantiate(const GameObject* original, GameObject* parent, bool worldPositionStays);
+    // Copies several trees at once, so references between them point at the
+    // copies too (how a whole scene file is brought in). All go under parent.
+    std::vector<GameObject*> InstantiateGroup(const std::vector<const GameObject*>& originals, GameObject* parent);
 
     // Marks for destruction at the end of the frame, or `delay` seconds of game time later.
     void Destroy(GameObject* obj, float delay = 0);

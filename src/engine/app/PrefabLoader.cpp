@@ -1,0 +1,252 @@
+#include "engine/app/PrefabLoader.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace engine {
+
+PrefabLoader::PrefabLoader(std::filesystem::path assetRoot) : assetRoot_(std::move(assetRoot)) {
+    source_ = [this](const std::string& name, std::string& label) {
+        if (name.empty() || name.front() == '/' || name.find("..") != std::string::npos)
+            throw LoadError("prefab name '" + name + "' is not a path inside the assets");
+        std::filesystem::path p = assetRoot_ / (name + ".json");
+        label = p.string();
+        return ReadJsonFile(p);
+    };
+}
+
+Json PrefabLoader::ReadJsonFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw LoadError(file.string() + ": cannot be opened");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    try {
+        return Json::parse(ss.str());
+    } catch (const Json::parse_error& e) {
+        throw LoadError(file.string() + ": not valid JSON: " + e.what());
+    }
+}
+
+GameObject* PrefabLoader::LoadPrefab(Scene& templates, const std::string& name) {
+    std::string label = name;
+    Json j = source_(name, label);
+    if (std::find(nesting_.begin(), nesting_.end(), name) != nesting_.end())
+        throw LoadError(label + ": prefab includes itself");
+    nesting_.push_back(name);
+    try {
+        GameObject* g = BuildPrefab(templates, j, label);
+        nesting_.pop_back();
+        return g;
+    } catch (...) {
+        nesting_.pop_back();
+        throw;
+    }
+}
+
+GameObject* PrefabLoader::BuildPrefab(Scene& templates, const Json& j, const std::string& fileLabel) {
+    LoadContext ctx(fileLabel);
+    GameObject* root = nullptr;
+    try {
+        root = BuildObject(templates, j, nullptr, ctx, 0);
+        ctx.SetRoot(root);
+        ctx.ResolveRefs(&templates);
+    } catch (...) {
+        if (root) templates.DestroyImmediate(root);
+        throw;
+    }
+    return root;
+}
+
+std::vector<GameObject*> PrefabLoader::LoadSceneFile(Scene& live, Scene& templates, const std::filesystem::path& file) {
+    return LoadScene(live, templates, ReadJsonFile(file), file.string());
+}
+
+std::vector<GameObject*> PrefabLoader::LoadScene(Scene& live, Scene& templates, const Json& j,
+                                                 const std::string& fileLabel) {
+    LoadContext ctx(fileLabel);
+    if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
+        ctx.Fail("a scene file needs an \"objects\" array");
+    // Build everything as templates first, so that references between the
+    // roots resolve and no component wakes before all fields are set.
+    std::vector<GameObject*> built;
+    auto cleanup = [&] {
+        for (GameObject* g : built) templates.DestroyImmediate(g);
+    };
+    try {
+        ctx.Push("objects");
+        const Json& objs = j["objects"];
+        for (size_t i = 0; i < objs.size(); ++i) {
+            ctx.Push(i);
+            built.push_back(BuildObject(templates, objs[i], nullptr, ctx, 0));
+            ctx.Pop();
+        }
+        ctx.Pop();
+        // Relative references in a scene file are relative to the scene root.
+        ctx.SetRoot(nullptr);
+        ctx.ResolveRefs(&templates);
+    } catch (...) {
+        cleanup();
+        throw;
+    }
+    std::vector<const GameObject*> originals(built.begin(), built.end());
+    std::vector<GameObject*> roots = live.InstantiateGroup(originals, nullptr);
+    cleanup();
+    return roots;
+}
+
+GameObject* PrefabLoader::BuildObject(Scene& templates, const Json& j, GameObject* parent, LoadContext& ctx,
+                                      int depth) {
+    if (depth > 64) ctx.Fail("objects nested too deeply");
+    if (!j.is_object()) ctx.Fail("expected an object");
+    static const char* kKeys[] = {"name", "tag", "layer", "active", "transform", "components", "children", "prefab"};
+    for (auto it = j.begin(); it != j.end(); ++it)
+        if (std::find_if(std::begin(kKeys), std::end(kKeys), [&](const char* k) { return it.key() == k; }) ==
+            std::end(kKeys)) {
+            ctx.Push(it.key());
+            ctx.Fail("unknown key");
+        }
+
+    GameObject* g = nullptr;
+    if (j.contains("prefab")) {
+        ctx.Push("prefab");
+        if (!j["prefab"].is_string()) ctx.Fail("expected a prefab name");
+        std::string name = j["prefab"].get<std::string>();
+        GameObject* base = nullptr;
+        try {
+            base = LoadPrefab(templates, name);
+        } catch (const LoadError& e) {
+            ctx.Fail(std::string("nested prefab failed: ") + e.what());
+        }
+        ctx.Pop();
+        if (parent) base->transform()->SetParent(parent->transform(), false);
+        g = base;
+    } else {
+        std::string name = "GameObject";
+        if (j.contains("name")) {
+            ctx.Push("name");
+            FieldTraits<std::string>::FromJson(name, j["name"], ctx);
+            ctx.Pop();
+        }
+        g = templates.CreateGameObject(name, parent);
+    }
+    if (j.contains("name") && j.contains("prefab")) {
+        std::string name;
+        ctx.Push("name");
+        FieldTraits<std::string>::FromJson(name, j["name"], ctx);
+        ctx.Pop();
+        g->SetName(name);
+    }
+    if (j.contains("tag")) {
+        std::string tag;
+        ctx.Push("tag");
+        FieldTraits<std::string>::FromJson(tag, j["tag"], ctx);
+        ctx.Pop();
+        g->SetTag(tag);
+    }
+    if (j.contains("layer")) {
+        int32_t layer = 0;
+        ctx.Push("layer");
+        FieldTraits<int32_t>::FromJson(layer, j["layer"], ctx);
+        ctx.Pop();
+        g->SetLayer(layer);
+    }
+    if (j.contains("active")) {
+        bool active = true;
+        ctx.Push("active");
+        FieldTraits<bool>::FromJson(active, j["active"], ctx);
+        ctx.Pop();
+        g->SetActive(active);
+    }
+    if (j.contains("transform")) {
+        ctx.Push("transform");
+        ApplyTransform(g, j["transform"], ctx);
+        ctx.Pop();
+    }
+    if (j.contains("components")) {
+        ctx.Push("components");
+        const Json& comps = j["components"];
+        if (!comps.is_array()) ctx.Fail("expected an array");
+        for (size_t i = 0; i < comps.size(); ++i) {
+            ctx.Push(i);
+            AddComponentFromJson(g, comps[i], ctx);
+            ctx.Pop();
+        }
+        ctx.Pop();
+    }
+    if (j.contains("children")) {
+        ctx.Push("children");
+        const Json& kids = j["children"];
+        if (!kids.is_array()) ctx.Fail("expected an array");
+        for (size_t i = 0; i < kids.size(); ++i) {
+            ctx.Push(i);
+            BuildObject(templates, kids[i], g, ctx, depth + 1);
+            ctx.Pop();
+        }
+        ctx.Pop();
+    }
+    return g;
+}
+
+void PrefabLoader::ApplyTransform(GameObject* g, const Json& j, LoadContext& ctx) {
+    if (!j.is_object()) ctx.Fail("expected an object");
+    const TypeInfo* ti = g->transform()->Type();
+    if (j.contains("type")) {
+        ctx.Push("type");
+        if (!j["type"].is_string()) ctx.Fail("expected a type name");
+        const TypeInfo* want = TypeRegistry::Find(j["type"].get<std::string>());
+        if (!want || !want->isTransform || !want->create) ctx.Fail("unknown transform type");
+        ctx.Pop();
+        if (!ti || ti != want) {
+            std::unique_ptr<Component> c = want->create();
+            g->ReplaceTransform(std::unique_ptr<Transform>(static_cast<Transform*>(c.release())));
+            ti = want;
+        }
+    }
+    if (!ti) ctx.Fail("the transform type is not registered");
+    LoadFields(*g->transform(), *ti, j, ctx, {"type"});
+}
+
+void PrefabLoader::AddComponentFromJson(GameObject* g, const Json& j, LoadContext& ctx) {
+    if (!j.is_object() || !j.contains("type") || !j["type"].is_string())
+        ctx.Fail("a component needs a \"type\" name");
+    std::string type = j["type"].get<std::string>();
+    const TypeInfo* ti = TypeRegistry::Find(type);
+    if (!ti) {
+        ctx.Push("type");
+        ctx.Fail("unknown component type '" + type + "'");
+    }
+    if (ti->isTransform) {
+        ctx.Push("type");
+        ctx.Fail("a transform goes under \"transform\", not in \"components\"");
+    }
+    if (!ti->create) ctx.Fail("component type '" + type + "' cannot be created");
+    std::unique_ptr<Component> c = ti->create();
+    if (j.contains("enabled")) {
+        bool en = true;
+        ctx.Push("enabled");
+        FieldTraits<bool>::FromJson(en, j["enabled"], ctx);
+        ctx.Pop();
+        c->SetEnabled(en);
+    }
+    // Fields first, while the component is detached, so it never sees half a state.
+    LoadFields(*c, *ti, j, ctx, {"type", "enabled"});
+    g->AddComponent(std::move(c));
+}
+
+void PrefabLoader::LoadFields(Component& c, const TypeInfo& ti, const Json& j, LoadContext& ctx,
+                              std::initializer_list<const char*> skip) {
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string& key = it.key();
+        if (std::find_if(skip.begin(), skip.end(), [&](const char* s) { return key == s; }) != skip.end()) continue;
+        const FieldInfo* f = ti.FindField(key);
+        ctx.Push(key);
+        if (!f) ctx.Fail("unknown field of " + ti.name);
+        f->load(c, it.value(), ctx);
+        ctx.Pop();
+    }
+    for (const FieldInfo* f : ti.AllFields())
+        if (f->required && !j.contains(f->name)) ctx.Fail("missing required field '" + f->name + "' of " + ti.name);
+}
+
+}  // namespace engine

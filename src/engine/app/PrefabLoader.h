@@ -1,0 +1,59 @@
+// Builds objects from prefab and scene JSON.
+//
+// An object:
+//   { "name": "Cup", "tag": "Untagged", "layer": 0, "active": true,
+//     "transform": { "type": "RectTransform", "position": [0,0,0], "rotation": [0,0,0], "scale": [1,1,1] },
+//     "components": [ { "type": "MeshFilter", "enabled": true, "shape": "sphere" } ],
+//     "children": [ ... ],
+//     "prefab": "prefab/Model/Ball" }     // optional: start from another prefab, then apply the rest
+// A scene file: { "objects": [ object, ... ] }.
+// Component types are found by name in the TypeRegistry; fields by their
+// reflected names. References are paths: relative to the root of the file
+// being loaded, or absolute ("/Canvas/Top") within the scene being loaded.
+// Errors (unknown type or field, mistyped value, missing required field,
+// unresolved reference, nested prefab loop) throw LoadError naming the file
+// and the JSON path.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Reflection.h"
+#include "engine/core/Scene.h"
+
+namespace engine {
+
+class PrefabLoader {
+public:
+    // Reads the JSON of a nested prefab by name ("prefab/Model/Ball"); the
+    // default reads <assetRoot>/<name>.json.
+    using Source = std::function<Json(const std::string& name, std::string& fileLabel)>;
+
+    explicit PrefabLoader(std::filesystem::path assetRoot);
+    void SetSource(Source source) { source_ = std::move(source); }
+
+    // Builds a template in the (non-live) templates scene and returns its root.
+    GameObject* LoadPrefab(Scene& templates, const std::string& name);
+    GameObject* BuildPrefab(Scene& templates, const Json& j, const std::string& fileLabel);
+
+    // Loads a scene file's objects into a live scene; returns the new roots.
+    std::vector<GameObject*> LoadSceneFile(Scene& live, Scene& templates, const std::filesystem::path& file);
+    std::vector<GameObject*> LoadScene(Scene& live, Scene& templates, const Json& j, const std::string& fileLabel);
+
+    static Json ReadJsonFile(const std::filesystem::path& file);
+
+private:
+    GameObject* BuildObject(Scene& templates, const Json& j, GameObject* parent, LoadContext& ctx, int depth);
+    void ApplyTransform(GameObject* g, const Json& j, LoadContext& ctx);
+    void AddComponentFromJson(GameObject* g, const Json& j, LoadContext& ctx);
+    static void LoadFields(Component& c, const TypeInfo& ti, const Json& j, LoadContext& ctx,
+                           std::initializer_list<const char*> skip);
+
+    std::filesystem::path assetRoot_;
+    Source source_;
+    std::vector<std::string> nesting_;  // prefab names being built, to catch loops
+};
+
+}  // namespace engine
