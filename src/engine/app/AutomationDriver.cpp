@@ -28,8 +28,11 @@ AutomationDriver::AutomationDriver(Engine& engine) : engine_(engine) {
         NeedArgs(a, 1, "step N");
         int n = ParseInt(a[0], "step count");
         if (n < 0) throw DriverError("step count must not be negative");
+        uint64_t before = engine_.physicsStepCount();
         engine_.RunPhysicsSteps(n);
-        return Json{{"steps", engine_.physicsStepCount()}, {"time", Time::time()}};
+        return Json{{"steps", engine_.physicsStepCount() - before},
+                    {"totalSteps", engine_.physicsStepCount()},
+                    {"time", Time::time()}};
     });
     Register("wait", "wait SECONDS", [this](const std::vector<std::string>& a) {
         NeedArgs(a, 1, "wait SECONDS");

@@ -46,16 +46,16 @@ GameObject* PrefabLoader::LoadPrefab(Scene& templates, const std::string& name) 
 
 GameObject* PrefabLoader::BuildPrefab(Scene& templates, const Json& j, const std::string& fileLabel) {
     LoadContext ctx(fileLabel);
-    GameObject* root = nullptr;
+    const size_t before = templates.rootCount();
     try {
-        root = BuildObject(templates, j, nullptr, ctx, 0);
+        GameObject* root = BuildObject(templates, j, nullptr, ctx, 0);
         ctx.SetRoot(root);
         ctx.ResolveRefs(&templates);
+        return root;
     } catch (...) {
-        if (root) templates.DestroyImmediate(root);
+        DropRootsFrom(templates, before);
         throw;
     }
-    return root;
 }
 
 std::vector<GameObject*> PrefabLoader::LoadSceneFile(Scene& live, Scene& templates, const std::filesystem::path& file) {
@@ -70,9 +70,8 @@ std::vector<GameObject*> PrefabLoader::LoadScene(Scene& live, Scene& templates, 
     // Build everything as templates first, so that references between the
     // roots resolve and no component wakes before all fields are set.
     std::vector<GameObject*> built;
-    auto cleanup = [&] {
-        for (GameObject* g : built) templates.DestroyImmediate(g);
-    };
+    const size_t before = templates.rootCount();
+    auto cleanup = [&] { DropRootsFrom(templates, before); };
     try {
         ctx.Push("objects");
         const Json& objs = j["objects"];
@@ -93,6 +92,11 @@ std::vector<GameObject*> PrefabLoader::LoadScene(Scene& live, Scene& templates, 
     std::vector<GameObject*> roots = live.InstantiateGroup(originals, nullptr);
     cleanup();
     return roots;
+}
+
+// A failed load must leave no half-built template behind.
+void PrefabLoader::DropRootsFrom(Scene& templates, size_t firstIndex) {
+    while (templates.rootCount() > firstIndex) templates.DestroyImmediate(templates.root(templates.rootCount() - 1));
 }
 
 GameObject* PrefabLoader::BuildObject(Scene& templates, const Json& j, GameObject* parent, LoadContext& ctx,

@@ -48,6 +48,7 @@ private:
     GameObject* BuildObject(Scene& templates, const Json& j, GameObject* parent, LoadContext& ctx, int depth);
     void ApplyTransform(GameObject* g, const Json& j, LoadContext& ctx);
     void AddComponentFromJson(GameObject* g, const Json& j, LoadContext& ctx);
+    static void DropRootsFrom(Scene& templates, size_t firstIndex);
     static void LoadFields(Component& c, const TypeInfo& ti, const Json& j, LoadContext& ctx,
                            std::initializer_list<const char*> skip);
 

@@ -1,0 +1,81 @@
+// Frame-loop overhead, tag counting and start-up of the engine.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/app/Engine.h"
+#include "engine/app/PrefabLoader.h"
+#include "engine/core/Reflection.h"
+
+using namespace engine;
+
+namespace {
+
+struct EmptyUpdate : Component {
+    void Update() override { benchmark::ClobberMemory(); }
+};
+
+// The baseline: the same number of plain virtual calls.
+struct Plain {
+    virtual ~Plain() = default;
+    virtual void Update() { benchmark::ClobberMemory(); }
+};
+struct PlainDerived : Plain {
+    void Update() override { benchmark::ClobberMemory(); }
+};
+
+void BM_PlainVirtualLoop(benchmark::State& state) {
+    std::vector<std::unique_ptr<Plain>> objs;
+    for (int i = 0; i < state.range(0); ++i) objs.push_back(std::make_unique<PlainDerived>());
+    for (auto _ : state)
+        for (auto& o : objs) o->Update();
+}
+BENCHMARK(BM_PlainVirtualLoop)->Arg(1000);
+
+// One whole frame (input, Start, Update, sequences, LateUpdate, destroys) with
+// 1,000 components that only have an Update; no physics step falls in it.
+void BM_FrameWithEmptyUpdates(benchmark::State& state) {
+    Engine engine(true);
+    for (int i = 0; i < state.range(0); ++i)
+        engine.scene().CreateGameObject("obj")->AddComponent<EmptyUpdate>();
+    engine.RunFrame(0);
+    for (auto _ : state) engine.RunFrame(0);
+}
+BENCHMARK(BM_FrameWithEmptyUpdates)->Arg(1000);
+
+// Counting 20 "Ball" objects among N objects: must not depend on N.
+void BM_CountBallTags(benchmark::State& state) {
+    Engine engine(true);
+    const int total = static_cast<int>(state.range(0));
+    GameObject* level = engine.scene().CreateGameObject("Level");
+    for (int i = 0; i < total; ++i) {
+        GameObject* g = engine.scene().CreateGameObject("o", i % 10 == 0 ? nullptr : level);
+        if (i < 20) g->SetTag("Ball");
+    }
+    int n = 0;
+    for (auto _ : state) {
+        n = engine.scene().CountWithTag("Ball");
+        benchmark::DoNotOptimize(n);
+    }
+    if (n != 20) state.SkipWithError("wrong count");
+}
+BENCHMARK(BM_CountBallTags)->Arg(50)->Arg(5000);
+
+// Headless start of an empty scene up to the end of its first frame.
+void BM_HeadlessStartToFirstFrame(benchmark::State& state) {
+    RegisterCoreTypes();
+    Json scene = Json::parse(R"({"objects": [{"name": "Game Manager"}]})");
+    for (auto _ : state) {
+        Engine engine(true);
+        PrefabLoader loader("assets");
+        loader.LoadScene(engine.scene(), engine.templates(), scene, "empty.json");
+        engine.RunFrame(Engine::kHeadlessFrame);
+        benchmark::DoNotOptimize(engine.scene().rootCount());
+    }
+}
+BENCHMARK(BM_HeadlessStartToFirstFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
