@@ -201,7 +201,7 @@ std::vector<Vector2> InnerWall(const std::vector<Vector2>& outer, float thicknes
     };
     size_t k = 0;
     while (k < q.size() && q[k].y <= lowY) ++k;
-    if (k == q.size() || q[k].y >= highY) return {};  // a wall thicker than the cup is tall
+    if (k == q.size() || (k == 0 && q[0].y >= highY)) return {};
     std::vector<Vector2> band;
     band.push_back(k == 0 ? atY(q[0], q[1], lowY) : atY(q[k - 1], q[k], lowY));
     for (size_t i = k; i < q.size() && q[i].y < highY; ++i) band.push_back(q[i]);
