@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchTargets.h"
 #include "engine/app/Engine.h"
 #include "engine/app/PrefabLoader.h"
 #include "engine/core/Reflection.h"
@@ -17,17 +18,9 @@ struct EmptyUpdate : Component {
 };
 
 // The baseline: the same number of plain virtual calls.
-struct Plain {
-    virtual ~Plain() = default;
-    virtual void Update() { benchmark::ClobberMemory(); }
-};
-struct PlainDerived : Plain {
-    void Update() override { benchmark::ClobberMemory(); }
-};
-
 void BM_PlainVirtualLoop(benchmark::State& state) {
-    std::vector<std::unique_ptr<Plain>> objs;
-    for (int i = 0; i < state.range(0); ++i) objs.push_back(std::make_unique<PlainDerived>());
+    std::vector<std::unique_ptr<PlainBase>> objs;
+    for (int i = 0; i < state.range(0); ++i) objs.push_back(MakePlain());
     for (auto _ : state)
         for (auto& o : objs) o->Update();
 }
@@ -43,6 +36,18 @@ void BM_FrameWithEmptyUpdates(benchmark::State& state) {
     for (auto _ : state) engine.RunFrame(0);
 }
 BENCHMARK(BM_FrameWithEmptyUpdates)->Arg(1000);
+
+// The same, with the components allocated one after another (objects made
+// first): shows how much of the frame is memory layout rather than loop work.
+void BM_FrameWithEmptyUpdatesPacked(benchmark::State& state) {
+    Engine engine(true);
+    std::vector<GameObject*> objs;
+    for (int i = 0; i < state.range(0); ++i) objs.push_back(engine.scene().CreateGameObject("obj"));
+    for (GameObject* g : objs) g->AddComponent<EmptyUpdate>();
+    engine.RunFrame(0);
+    for (auto _ : state) engine.RunFrame(0);
+}
+BENCHMARK(BM_FrameWithEmptyUpdatesPacked)->Arg(0)->Arg(1000);
 
 // Counting 20 "Ball" objects among N objects: must not depend on N.
 void BM_CountBallTags(benchmark::State& state) {

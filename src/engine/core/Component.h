@@ -97,7 +97,7 @@ private:
     bool started_ = false;
     bool destroying_ = false;
     uint8_t hooks_ = kHookFixedUpdate | kHookUpdate | kHookLateUpdate;
-    int32_t behaviourIndex_ = -1;  // slot in the scene's behaviour list
+    int32_t hookSlot_[3] = {-1, -1, -1};  // slots in the scene's per-hook lists
 };
 
 }  // namespace engine

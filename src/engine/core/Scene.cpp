@@ -97,8 +97,10 @@ void Scene::ActivateComponent(Component* c) {
     }
     if (c->enabled_ && !c->enableCalled_) {
         c->enableCalled_ = true;
-        AddBehaviour(c);
-        if (!c->started_) pendingStart_.emplace_back(c);
+        if (c->started_)
+            AddBehaviour(c);
+        else
+            pendingStart_.emplace_back(c);
         c->OnEnable();
     }
 }
@@ -450,7 +452,7 @@ void Scene::DestroySubtreeNow(GameObject* g) {
         for (auto& c : n->components_) {
             c->destroying_ = true;
             coroutines_.StopAllOf(c->Id());
-            if (c->behaviourIndex_ >= 0) RemoveBehaviour(c.get());
+            RemoveBehaviour(c.get());
         }
     }
     auto& sib = SiblingsOf(g);
@@ -469,7 +471,7 @@ void Scene::DestroyComponentNow(Component* c) {
     if (live_) DeactivateComponent(c);
     c->destroying_ = true;
     if (live_ && c->awoken_) c->OnDestroy();
-    if (c->behaviourIndex_ >= 0) RemoveBehaviour(c);
+    RemoveBehaviour(c);
     auto it = std::find_if(g->components_.begin(), g->components_.end(), [c](auto& p) { return p.get() == c; });
     if (it != g->components_.end()) g->components_.erase(it);
 }
@@ -504,45 +506,69 @@ void Scene::FlushDestroys() {
 
 // ---------------------------------------------------------------- per-frame hooks
 
+namespace {
+constexpr uint8_t kHookBits[3] = {1, 2, 4};  // matches Component::kHook* in list order
+}
+
 void Scene::AddBehaviour(Component* c) {
-    if (c->behaviourIndex_ >= 0) return;
-    c->behaviourIndex_ = static_cast<int32_t>(behaviours_.size());
-    behaviours_.push_back(c);
+    for (int k = 0; k < kHookLists; ++k) {
+        if (c->hookSlot_[k] >= 0 || !(c->hooks_ & kHookBits[k])) continue;
+        c->hookSlot_[k] = static_cast<int32_t>(hookLists_[k].size());
+        hookLists_[k].push_back({c, false});
+    }
 }
 
 void Scene::RemoveBehaviour(Component* c) {
-    if (c->behaviourIndex_ < 0) return;
-    behaviours_[c->behaviourIndex_] = nullptr;
-    c->behaviourIndex_ = -1;
-    needsCompact_ = true;
-    if (iterating_ == 0) CompactBehaviours();
+    for (int k = 0; k < kHookLists; ++k) {
+        if (c->hookSlot_[k] < 0) continue;
+        hookLists_[k][c->hookSlot_[k]].component = nullptr;
+        c->hookSlot_[k] = -1;
+        // Compacted at the start of the next pass: removing many components
+        // (a level being destroyed) stays linear.
+        needsCompact_[k] = true;
+    }
 }
 
-void Scene::CompactBehaviours() {
-    if (!needsCompact_) return;
+void Scene::CompactHookList(int k) {
+    if (!needsCompact_[k]) return;
+    auto& list = hookLists_[k];
     size_t w = 0;
-    for (size_t r = 0; r < behaviours_.size(); ++r) {
-        Component* c = behaviours_[r];
+    for (size_t r = 0; r < list.size(); ++r) {
+        Component* c = list[r].component;
         if (!c) continue;
-        c->behaviourIndex_ = static_cast<int32_t>(w);
-        behaviours_[w++] = c;
+        c->hookSlot_[k] = static_cast<int32_t>(w);
+        list[w++] = list[r];
     }
-    behaviours_.resize(w);
-    needsCompact_ = false;
+    list.resize(w);
+    needsCompact_[k] = false;
 }
 
 template <class F>
-void Scene::RunHook(uint8_t mask, F&& call) {
-    ++iterating_;
-    // Components enabled during the pass have not started yet, so they wait
-    // for the next pass anyway.
-    const size_t n = behaviours_.size();
+void Scene::RunHook(int k, F&& call) {
+    auto& list = hookLists_[k];
+    if (iterating_[k] == 0) CompactHookList(k);
+    ++iterating_[k];
+    // Components that join during the pass wait for the next one.
+    const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = behaviours_[i];
-        if (!c || !(c->hooks_ & mask) || !c->started_) continue;
+        Component* c = list[i].component;
+        if (!c) continue;
         call(c);
+        if (list[i].overrides) continue;
+        // After the first call: the base hook clears its bit, so a component
+        // that does not override it leaves the list. The slot still holding c
+        // means c is alive.
+        if (list[i].component == c) {
+            if (c->hooks_ & kHookBits[k]) {
+                list[i].overrides = true;
+            } else {
+                list[i].component = nullptr;
+                c->hookSlot_[k] = -1;
+                needsCompact_[k] = true;
+            }
+        }
     }
-    if (--iterating_ == 0) CompactBehaviours();
+    --iterating_[k];
 }
 
 void Scene::RunPendingStarts() {
@@ -563,7 +589,9 @@ void Scene::RunPendingStarts() {
             }
             c->started_ = true;
             ranAny = true;
+            Ref<Component> self(c);
             c->Start();
+            if (self && c->enableCalled_) AddBehaviour(c);
         }
         pendingStart_.insert(pendingStart_.begin(), waiting.begin(), waiting.end());
         if (!ranAny) break;
@@ -572,17 +600,17 @@ void Scene::RunPendingStarts() {
 
 void Scene::RunFixedUpdate() {
     if (!live_) return;
-    RunHook(Component::kHookFixedUpdate, [](Component* c) { c->FixedUpdate(); });
+    RunHook(0, [](Component* c) { c->FixedUpdate(); });
 }
 
 void Scene::RunUpdate() {
     if (!live_) return;
-    RunHook(Component::kHookUpdate, [](Component* c) { c->Update(); });
+    RunHook(1, [](Component* c) { c->Update(); });
 }
 
 void Scene::RunLateUpdate() {
     if (!live_) return;
-    RunHook(Component::kHookLateUpdate, [](Component* c) { c->LateUpdate(); });
+    RunHook(2, [](Component* c) { c->LateUpdate(); });
 }
 
 void Scene::RunCoroutines() {

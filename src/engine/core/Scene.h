@@ -125,11 +125,13 @@ private:
     void TagAdded(GameObject* g);
     void TagRemoved(GameObject* g);
 
+    // A started, active and enabled component sits on the list of each hook it
+    // overrides, so a frame only touches components with work to do.
     void AddBehaviour(Component* c);
     void RemoveBehaviour(Component* c);
     template <class F>
-    void RunHook(uint8_t mask, F&& call);
-    void CompactBehaviours();
+    void RunHook(int list, F&& call);
+    void CompactHookList(int list);
 
     void ProcessDestroyQueue();
     void DestroySubtreeNow(GameObject* g);
@@ -151,9 +153,14 @@ private:
     };
     std::unordered_map<std::string, std::vector<GameObject*>, StringHash, std::equal_to<>> tagIndex_;
 
-    std::vector<Component*> behaviours_;  // null slots are compacted later
-    int iterating_ = 0;
-    bool needsCompact_ = false;
+    static constexpr int kHookLists = 3;  // FixedUpdate, Update, LateUpdate
+    struct HookEntry {
+        Component* component;
+        bool overrides;  // seen to override the hook (its base version never ran)
+    };
+    std::vector<HookEntry> hookLists_[kHookLists];  // null slots are compacted later
+    int iterating_[kHookLists] = {};
+    bool needsCompact_[kHookLists] = {};
     std::vector<Ref<Component>> pendingStart_;
 
     struct PendingDestroy {
