@@ -1,0 +1,393 @@
+#include "engine/platform/PreferencesStore.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <random>
+#include <sstream>
+#include <variant>
+
+#include "TempDir.h"
+#include "engine/core/Log.h"
+#include "engine/platform/DataFolder.h"
+
+namespace engine {
+namespace {
+
+using Value = std::variant<int32_t, float, std::string>;
+
+void Write(PreferencesStore& store, const std::string& key, const Value& v) {
+    if (auto* i = std::get_if<int32_t>(&v))
+        store.SetInt(key, *i);
+    else if (auto* f = std::get_if<float>(&v))
+        store.SetFloat(key, *f);
+    else
+        store.SetString(key, std::get<std::string>(v));
+}
+
+// The value read back with the type it was written with.
+::testing::AssertionResult ReadsAs(const PreferencesStore& store, const std::string& key, const Value& v) {
+    if (auto* i = std::get_if<int32_t>(&v)) {
+        int32_t got = store.GetInt(key, *i == 12345 ? 0 : 12345);
+        if (got == *i) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "int " << got << " instead of " << *i;
+    }
+    if (auto* f = std::get_if<float>(&v)) {
+        float got = store.GetFloat(key, 12345.0f);
+        bool same = std::isnan(*f) ? std::isnan(got) : (got == *f && std::signbit(got) == std::signbit(*f));
+        if (same) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "float " << got << " instead of " << *f;
+    }
+    std::string got = store.GetString(key, "<default>");
+    if (got == std::get<std::string>(v)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "string \"" << got << "\"";
+}
+
+struct TypedCase {
+    const char* name;
+    std::string key;
+    Value value;
+};
+
+const TypedCase kTypedCases[] = {
+    {"IntZero", "key_playerCoin", int32_t{0}},
+    {"IntNegative", "key_keyNum", int32_t{-3}},
+    {"IntMax", "big", std::numeric_limits<int32_t>::max()},
+    {"IntMin", "small", std::numeric_limits<int32_t>::min()},
+    {"Float", "key_InterstitialVideoAdTime", 12.75f},
+    {"FloatTiny", "tiny", std::numeric_limits<float>::denorm_min()},
+    {"FloatNegativeZero", "negzero", -0.0f},
+    {"FloatInfinity", "inf", std::numeric_limits<float>::infinity()},
+    {"FloatNaN", "nan", std::numeric_limits<float>::quiet_NaN()},
+    {"StringEmpty", "key_boxItemId", std::string()},
+    {"StringChinese", "key_AdTime", std::string("2026年12月22日 19:41:57")},
+    {"StringWithNul", "nul", std::string("a\0b", 3)},
+    {"StringLong", "long", std::string(100000, 'x')},
+    // Keys are outside input: they must never reach the SQL text.
+    {"KeyLikeSql", "'); DROP TABLE prefs; --", int32_t{7}},
+    {"KeyEmpty", "", std::string("empty key")},
+    {"KeyWithNul", std::string("k\0ey", 4), 9.5f},
+};
+
+void PrintTo(const TypedCase& c, std::ostream* os) { *os << c.name; }
+
+class PreferencesTyped : public ::testing::TestWithParam<TypedCase> {};
+
+TEST_P(PreferencesTyped, DefaultThenValueThenSameAfterReopen) {
+    const TypedCase& c = GetParam();
+    test::TempDir tmp;
+    {
+        PreferencesStore store(tmp / "prefs.db");
+        EXPECT_FALSE(store.HasKey(c.key));
+        EXPECT_EQ(store.GetInt(c.key, 11), 11);
+        EXPECT_EQ(store.GetFloat(c.key, 2.5f), 2.5f);
+        EXPECT_EQ(store.GetString(c.key, "fallback"), "fallback");
+
+        Write(store, c.key, c.value);
+        EXPECT_TRUE(store.HasKey(c.key));
+        EXPECT_TRUE(ReadsAs(store, c.key, c.value));
+        ASSERT_TRUE(store.Commit());
+        EXPECT_FALSE(store.HasPendingChanges());
+    }
+    PreferencesStore reopened(tmp / "prefs.db");
+    EXPECT_TRUE(reopened.persistent());
+    EXPECT_FALSE(reopened.movedAside());
+    EXPECT_TRUE(reopened.HasKey(c.key));
+    EXPECT_TRUE(ReadsAs(reopened, c.key, c.value));
+}
+
+TEST_P(PreferencesTyped, ReadingWithAnotherTypeGivesTheDefault) {
+    const TypedCase& c = GetParam();
+    test::TempDir tmp;
+    for (int pass = 0; pass < 2; ++pass) {
+        PreferencesStore store(tmp / "prefs.db");
+        if (pass == 0) Write(store, c.key, c.value);  // pass 1 reads what pass 0 left on disk
+        if (!std::holds_alternative<int32_t>(c.value)) {
+            EXPECT_EQ(store.GetInt(c.key, -77), -77);
+        }
+        if (!std::holds_alternative<float>(c.value)) {
+            EXPECT_EQ(store.GetFloat(c.key, -7.5f), -7.5f);
+        }
+        if (!std::holds_alternative<std::string>(c.value)) {
+            EXPECT_EQ(store.GetString(c.key, "dflt"), "dflt");
+        }
+        EXPECT_TRUE(ReadsAs(store, c.key, c.value));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, PreferencesTyped, ::testing::ValuesIn(kTypedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Preferences, UnwrittenKeysReadAsZeroOrEmptyByDefault) {
+    test::TempDir tmp;
+    PreferencesStore store(tmp / "prefs.db");
+    EXPECT_EQ(store.GetInt("key_CurCountLevel"), 0);
+    EXPECT_EQ(store.GetFloat("key_allMonetary"), 0.0f);
+    EXPECT_EQ(store.GetString("key_boxItemId"), "");
+}
+
+TEST(Preferences, WritingAnotherTypeReplacesTheValue) {
+    test::TempDir tmp;
+    {
+        PreferencesStore store(tmp / "prefs.db");
+        store.SetInt("k", 1);
+        store.Commit();
+        store.SetString("k", "now text");
+        EXPECT_EQ(store.GetInt("k", -1), -1);
+        store.Commit();
+    }
+    PreferencesStore store(tmp / "prefs.db");
+    EXPECT_EQ(store.GetString("k"), "now text");
+    EXPECT_EQ(store.GetInt("k", -1), -1);
+}
+
+TEST(Preferences, DeletionsAreCommittedToo) {
+    test::TempDir tmp;
+    {
+        PreferencesStore store(tmp / "prefs.db");
+        store.SetInt("a", 1);
+        store.SetInt("b", 2);
+        store.SetInt("c", 3);
+        store.Commit();
+        store.DeleteKey("a");
+        EXPECT_FALSE(store.HasKey("a"));
+        store.Commit();
+    }
+    {
+        PreferencesStore store(tmp / "prefs.db");
+        EXPECT_FALSE(store.HasKey("a"));
+        EXPECT_EQ(store.GetInt("b"), 2);
+        // Cleared and refilled before one commit: only the refill remains.
+        store.DeleteAll();
+        store.SetInt("d", 4);
+        EXPECT_FALSE(store.HasKey("b"));
+        store.Commit();
+    }
+    PreferencesStore store(tmp / "prefs.db");
+    EXPECT_FALSE(store.HasKey("b"));
+    EXPECT_FALSE(store.HasKey("c"));
+    EXPECT_EQ(store.GetInt("d"), 4);
+}
+
+TEST(Preferences, ClosingCommitsWhatIsPending) {
+    test::TempDir tmp;
+    {
+        PreferencesStore store(tmp / "prefs.db");
+        store.SetInt("key_newPlayer", 1);
+        EXPECT_TRUE(store.HasPendingChanges());
+    }
+    PreferencesStore store(tmp / "prefs.db");
+    EXPECT_EQ(store.GetInt("key_newPlayer"), 1);
+}
+
+// The child sets values, commits, changes more without committing, and dies by
+// SIGKILL: no destructor, no atexit, no flush. Only the commit may count.
+TEST(PreferencesCrash, CommittedValuesSurviveKill9AndUncommittedOnesDoNot) {
+    test::TempDir tmp;
+    const std::filesystem::path file = tmp / "prefs.db";
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        PreferencesStore store(file);
+        store.SetInt("key_playerCoin", 250);
+        store.SetString("key_boxItemId", "1003");
+        if (!store.Commit()) _exit(3);
+        store.SetInt("key_playerCoin", 999);
+        store.SetInt("uncommitted", 1);
+        raise(SIGKILL);
+        _exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "child exited with " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+
+    PreferencesStore store(file);
+    EXPECT_FALSE(store.movedAside());
+    EXPECT_EQ(store.GetInt("key_playerCoin"), 250);
+    EXPECT_EQ(store.GetString("key_boxItemId"), "1003");
+    EXPECT_FALSE(store.HasKey("uncommitted"));
+}
+
+bool Contains(const std::vector<std::string>& lines, const std::string& part) {
+    for (auto& l : lines)
+        if (l.find(part) != std::string::npos) return true;
+    return false;
+}
+
+std::string ReadAll(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void Sql(const std::filesystem::path& file, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    char* err = nullptr;
+    int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
+    EXPECT_EQ(rc, SQLITE_OK) << (err ? err : "");
+    sqlite3_free(err);
+    sqlite3_close(db);
+}
+
+std::string Garbage(size_t size) {
+    std::mt19937 rng(1234);
+    std::string bytes(size, '\0');
+    for (char& c : bytes) c = static_cast<char>(rng());
+    return bytes;
+}
+
+struct BadFileCase {
+    const char* name;
+    // Leaves a bad file at the path.
+    void (*make)(const std::filesystem::path& file);
+};
+
+const BadFileCase kBadFiles[] = {
+    {"RandomBytes", [](const std::filesystem::path& f) { std::ofstream(f, std::ios::binary) << Garbage(8192); }},
+    {"ShortText", [](const std::filesystem::path& f) { std::ofstream(f, std::ios::binary) << "not a database\n"; }},
+    {"OtherTables", [](const std::filesystem::path& f) { Sql(f, "CREATE TABLE scores(id INTEGER, points INTEGER);"); }},
+    {"PrefsWithOtherColumns",
+     [](const std::filesystem::path& f) { Sql(f, "CREATE TABLE prefs(k TEXT, v TEXT); PRAGMA user_version = 1;"); }},
+    {"UnknownSchemaVersion",
+     [](const std::filesystem::path& f) {
+         Sql(f, "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID;"
+                "PRAGMA user_version = 7;");
+     }},
+    {"DamagedPages",
+     [](const std::filesystem::path& f) {
+         {
+             PreferencesStore store(f);
+             for (int i = 0; i < 400; ++i) store.SetString("key_" + std::to_string(i), std::string(200, 'v'));
+             store.Commit();
+         }
+         // Keep the header (page 1) intact so it still looks like a database.
+         std::fstream io(f, std::ios::binary | std::ios::in | std::ios::out);
+         io.seekp(4096);
+         io << Garbage(3 * 4096);
+     }},
+};
+
+void PrintTo(const BadFileCase& c, std::ostream* os) { *os << c.name; }
+
+class PreferencesBadFile : public ::testing::TestWithParam<BadFileCase> {};
+
+TEST_P(PreferencesBadFile, IsMovedAsideAndAFreshStoreStarts) {
+    Log::Init(true);
+    test::TempDir tmp;
+    const std::filesystem::path file = tmp / "prefs.db";
+    GetParam().make(file);
+    const std::string original = ReadAll(file);
+    Log::ClearCaptured();
+
+    {
+        PreferencesStore store(file);
+        ASSERT_TRUE(store.movedAside());
+        EXPECT_TRUE(store.persistent());
+        EXPECT_EQ(store.movedAside()->parent_path(), tmp.path());
+        EXPECT_EQ(store.movedAside()->filename().string().rfind("prefs.db.corrupt-", 0), 0u)
+            << store.movedAside()->filename();
+        // Kept as it was, for a look later.
+        EXPECT_TRUE(ReadAll(*store.movedAside()) == original);
+        EXPECT_TRUE(Contains(Log::TakeCaptured(), "moved aside"));
+
+        EXPECT_FALSE(store.HasKey("key_0"));
+        store.SetInt("key_playerCoin", 5);
+        EXPECT_TRUE(store.Commit());
+    }
+    PreferencesStore reopened(file);
+    EXPECT_FALSE(reopened.movedAside());
+    EXPECT_EQ(reopened.GetInt("key_playerCoin"), 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PreferencesBadFile, ::testing::ValuesIn(kBadFiles),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Preferences, AnEmptyFileIsAFreshStoreNotABadOne) {
+    test::TempDir tmp;
+    std::ofstream(tmp / "prefs.db").close();
+    PreferencesStore store(tmp / "prefs.db");
+    EXPECT_FALSE(store.movedAside());
+    store.SetInt("a", 1);
+    EXPECT_TRUE(store.Commit());
+}
+
+TEST(Preferences, AFileThatCannotBeCreatedLeavesAMemoryOnlyStore) {
+    Log::Init(true);
+    test::TempDir tmp;
+    tmp.Write("blocker", "a regular file where a folder should be");
+    Log::ClearCaptured();
+    PreferencesStore store(tmp / "blocker" / "prefs.db");
+    EXPECT_FALSE(store.persistent());
+    EXPECT_TRUE(Contains(Log::TakeCaptured(), "memory only"));
+    store.SetInt("a", 3);
+    EXPECT_EQ(store.GetInt("a"), 3);
+    EXPECT_TRUE(store.Commit());
+}
+
+// Another connection holding the write lock makes the commit fail the way a
+// full or read-only disk would: nothing written, the changes kept.
+TEST(Preferences, AFailedCommitKeepsTheChangesForTheNextOne) {
+    Log::Init(true);
+    test::TempDir tmp;
+    const std::filesystem::path file = tmp / "prefs.db";
+    PreferencesStore store(file);
+    store.SetInt("first", 1);
+    ASSERT_TRUE(store.Commit());
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    Log::ClearCaptured();
+    store.SetInt("key_playerCoin", 40);
+    store.DeleteKey("first");
+    EXPECT_FALSE(store.Commit());
+    EXPECT_TRUE(store.HasPendingChanges());
+    EXPECT_EQ(store.GetInt("key_playerCoin"), 40);
+    EXPECT_TRUE(Contains(Log::TakeCaptured(), "commit failed"));
+    // The same failure again is not logged again.
+    EXPECT_FALSE(store.Commit());
+    EXPECT_FALSE(Contains(Log::TakeCaptured(), "commit failed"));
+
+    ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_TRUE(store.Commit());
+    EXPECT_FALSE(store.HasPendingChanges());
+
+    PreferencesStore again(file);
+    EXPECT_EQ(again.GetInt("key_playerCoin"), 40);
+    EXPECT_FALSE(again.HasKey("first"));
+}
+
+TEST(PreferencesInstance, OpenReplacesAndInstanceDefaultsToTheDataFolder) {
+    test::TempDir tmp;
+    PreferencesStore::CloseInstance();
+    DataFolder::SetOverride(tmp / "data");
+
+    PreferencesStore& store = PreferencesStore::Instance();
+    EXPECT_EQ(store.file(), tmp / "data" / "prefs.db");
+    EXPECT_EQ(&PreferencesStore::Instance(), &store);
+    store.SetInt("key_levelScene", 4);
+
+    // Open() commits and closes the previous store.
+    PreferencesStore& other = PreferencesStore::Open(tmp / "other.db");
+    EXPECT_EQ(&PreferencesStore::Instance(), &other);
+    PreferencesStore::CloseInstance();
+    EXPECT_FALSE(PreferencesStore::HasInstance());
+
+    PreferencesStore check(tmp / "data" / "prefs.db");
+    EXPECT_EQ(check.GetInt("key_levelScene"), 4);
+    DataFolder::SetOverride({});
+}
+
+}  // namespace
+}  // namespace engine
