@@ -8,11 +8,16 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/app/AutomationDriver.h"
+#include "engine/app/PlatformSystem.h"
 #include "engine/app/PrefabLoader.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Time.h"
+#include "engine/platform/DataFolder.h"
+#include "engine/platform/PreferencesStore.h"
+#include "engine/platform/ResourceLoader.h"
+#include "engine/platform/ShutdownSignal.h"
 
 #ifndef CUPDROP_ASSET_DIR
 #define CUPDROP_ASSET_DIR "assets"
@@ -24,14 +29,23 @@ GameApp::GameApp(GameOptions options) : options_(std::move(options)) {}
 
 GameApp::~GameApp() {
     if (engine_) engine_->Shutdown();
+    engine_.reset();
+    engine::PreferencesStore::CloseInstance();
+    engine::ShutdownSignal::Uninstall();
 }
 
 bool GameApp::Setup() {
     engine_ = std::make_unique<Engine>(options_.headless);
     engine::Random::InitState(options_.seed.value_or(static_cast<uint64_t>(std::random_device{}())));
     engine::RegisterCoreTypes();
+    engine::ShutdownSignal::Install();
 
-    std::string assets = options_.assetDir.empty() ? std::string(CUPDROP_ASSET_DIR) : options_.assetDir;
+    if (!options_.dataDir.empty()) engine::DataFolder::SetOverride(options_.dataDir);
+    engine::PreferencesStore::Open(engine::DataFolder::Current().PathOf(engine::PreferencesStore::kFileName));
+
+    std::string assets = options_.assetDir.empty() ? engine::ResourceLoader::DefaultRoot().string() : options_.assetDir;
+    engine::ResourceLoader::Instance().SetRoot(assets);
+    engine_->AddSystem(std::make_unique<engine::PlatformSystem>(*engine_));
     engine::PrefabLoader loader(assets);
     try {
         loader.LoadSceneFile(engine_->scene(), engine_->templates(), std::filesystem::path(assets) / options_.scene);
@@ -47,6 +61,7 @@ int GameApp::Run() {
 
     if (!options_.script.empty()) {
         engine::AutomationDriver driver(*engine_);
+        engine::AddPreferenceCommands(driver);
         int rc;
         if (options_.script == "-") {
             rc = driver.Run(std::cin, std::cout);
