@@ -1,0 +1,183 @@
+#include "engine/platform/sdl/AudioSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <spdlog/spdlog.h>
+
+namespace engine {
+
+namespace {
+AudioSystem* g_instance = nullptr;
+constexpr int kChannels = 32;
+
+int MixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+}  // namespace
+
+struct AudioSystem::Chunk {
+    Mix_Chunk* chunk = nullptr;
+    ~Chunk() {
+        if (chunk) Mix_FreeChunk(chunk);
+    }
+};
+
+AudioSystem::AudioSystem(std::filesystem::path assetRoot) : assetRoot_(std::move(assetRoot)) {
+    g_instance = this;
+    std::string why;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        why = SDL_GetError();
+    } else {
+        audioInit_ = true;
+        if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+            why = Mix_GetError();
+        } else {
+            device_ = true;
+            Mix_Init(MIX_INIT_OGG);
+            Mix_AllocateChannels(kChannels);
+        }
+    }
+    if (!device_) {
+        spdlog::info("No audio device ({}); sound is off", why.empty() ? "unknown reason" : why);
+        return;
+    }
+    channelSerial_.assign(kChannels, 0);
+    channelVolume_.assign(kChannels, 1.0f);
+}
+
+AudioSystem::~AudioSystem() {
+    if (device_) {
+        Mix_HaltChannel(-1);
+        Mix_HaltMusic();
+        if (music_) Mix_FreeMusic(static_cast<Mix_Music*>(music_));
+        chunks_.clear();
+        Mix_CloseAudio();
+        Mix_Quit();
+    }
+    if (audioInit_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (g_instance == this) g_instance = nullptr;
+}
+
+AudioSystem* AudioSystem::Instance() { return g_instance; }
+
+std::string AudioSystem::Resolve(const std::string& path) const {
+    std::filesystem::path p = path;
+    if (p.is_relative()) p = assetRoot_ / p;
+    if (!p.has_extension()) {
+        for (const char* ext : {".wav", ".ogg"}) {
+            std::filesystem::path q = p;
+            q += ext;
+            if (std::filesystem::exists(q)) return q.string();
+        }
+    }
+    return p.string();
+}
+
+AudioSystem::Chunk* AudioSystem::LoadChunk(const AudioClip& clip) {
+    auto it = chunks_.find(clip.path);
+    if (it != chunks_.end()) return it->second.get();
+    std::string file = Resolve(clip.path);
+    Mix_Chunk* c = Mix_LoadWAV(file.c_str());
+    std::unique_ptr<Chunk> entry;
+    if (c) {
+        entry = std::make_unique<Chunk>();
+        entry->chunk = c;
+    } else {
+        // Once per clip: a missing sound is a content fault, not a reason to stop.
+        spdlog::error("audio: cannot load {}: {}", file, Mix_GetError());
+    }
+    return (chunks_[clip.path] = std::move(entry)).get();
+}
+
+AudioVoice AudioSystem::Play(const AudioClip& clip, float volume, bool loop) {
+    ++requests_;
+    if (!device_ || clip.empty()) return {};
+    Chunk* c = LoadChunk(clip);
+    if (!c) return {};
+    int ch = Mix_PlayChannel(-1, c->chunk, loop ? -1 : 0);
+    if (ch < 0 || ch >= static_cast<int>(channelSerial_.size())) return {};  // every channel busy
+    channelSerial_[ch] = ++serial_;
+    channelVolume_[ch] = volume;
+    Mix_Volume(ch, muted_ ? 0 : MixVolume(volume * master_));
+    return {ch, serial_};
+}
+
+void AudioSystem::Stop(const AudioVoice& v) {
+    if (IsPlaying(v)) Mix_HaltChannel(v.channel);
+}
+
+bool AudioSystem::IsPlaying(const AudioVoice& v) const {
+    if (!device_ || !v.valid() || v.channel >= static_cast<int>(channelSerial_.size())) return false;
+    return channelSerial_[v.channel] == v.serial && Mix_Playing(v.channel) != 0;
+}
+
+void AudioSystem::SetVolume(const AudioVoice& v, float volume) {
+    if (!IsPlaying(v)) return;
+    channelVolume_[v.channel] = volume;
+    Mix_Volume(v.channel, muted_ ? 0 : MixVolume(volume * master_));
+}
+
+void AudioSystem::PlayMusic(const AudioClip& clip, float volume, bool loop) {
+    ++requests_;
+    if (!device_ || clip.empty()) return;
+    if (musicPath_ != clip.path) {
+        Mix_HaltMusic();
+        if (music_) Mix_FreeMusic(static_cast<Mix_Music*>(music_));
+        std::string file = Resolve(clip.path);
+        music_ = Mix_LoadMUS(file.c_str());
+        musicPath_ = clip.path;
+        if (!music_) spdlog::error("audio: cannot load music {}: {}", file, Mix_GetError());
+    }
+    if (!music_) return;
+    musicVolume_ = volume;
+    Mix_VolumeMusic(muted_ ? 0 : MixVolume(volume * master_));
+    Mix_PlayMusic(static_cast<Mix_Music*>(music_), loop ? -1 : 1);
+}
+
+void AudioSystem::StopMusic() {
+    if (device_) Mix_HaltMusic();
+}
+
+void AudioSystem::SetMusicVolume(float volume) {
+    musicVolume_ = volume;
+    if (device_) Mix_VolumeMusic(muted_ ? 0 : MixVolume(volume * master_));
+}
+
+bool AudioSystem::musicPlaying() const { return device_ && Mix_PlayingMusic() != 0; }
+
+void AudioSystem::ApplyVolumes() {
+    if (!device_) return;
+    for (int ch = 0; ch < static_cast<int>(channelVolume_.size()); ++ch)
+        Mix_Volume(ch, muted_ ? 0 : MixVolume(channelVolume_[ch] * master_));
+    Mix_VolumeMusic(muted_ ? 0 : MixVolume(musicVolume_ * master_));
+}
+
+void AudioSystem::SetMasterVolume(float volume) {
+    master_ = std::clamp(volume, 0.0f, 1.0f);
+    ApplyVolumes();
+}
+
+void AudioSystem::SetMuted(bool muted) {
+    muted_ = muted;
+    ApplyVolumes();
+}
+
+void AudioSystem::ApplicationPause(bool paused) {
+    if (!device_) return;
+    if (paused) {
+        Mix_Pause(-1);
+        Mix_PauseMusic();
+    } else {
+        Mix_Resume(-1);
+        Mix_ResumeMusic();
+    }
+}
+
+void AudioSystem::ApplicationQuit() {
+    if (!device_) return;
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+}
+
+}  // namespace engine

@@ -1,0 +1,84 @@
+// AudioSystem: sound on SDL2_mixer. One-shot clips and looping sounds play on
+// mixer channels, music streams on its own. When no audio device opens (no
+// driver, SDL_AUDIODRIVER naming nothing usable, a machine without sound) it
+// says so once at information level and stays silent; every call still works.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/app/EngineSystem.h"
+#include "engine/platform/sdl/AudioClip.h"
+
+namespace engine {
+
+// A sound that is playing: its mixer channel and which play on it this was,
+// so a channel reused by a later sound does not read as ours.
+struct AudioVoice {
+    int channel = -1;
+    uint64_t serial = 0;
+    bool valid() const { return channel >= 0; }
+};
+
+class AudioSystem : public EngineSystem {
+public:
+    explicit AudioSystem(std::filesystem::path assetRoot);
+    ~AudioSystem() override;
+
+    // The open audio system, or null (no sound at all: calls are skipped).
+    static AudioSystem* Instance();
+
+    // True when a device opened; false means silence.
+    bool hasDevice() const { return device_; }
+
+    // Starts a clip; volume 0..1. An invalid voice when silent or unloadable.
+    AudioVoice Play(const AudioClip& clip, float volume = 1.0f, bool loop = false);
+    void PlayOneShot(const AudioClip& clip, float volume = 1.0f) { Play(clip, volume, false); }
+    void Stop(const AudioVoice& voice);
+    bool IsPlaying(const AudioVoice& voice) const;
+    void SetVolume(const AudioVoice& voice, float volume);
+
+    // Music streams from the file (WAV or OGG) and loops by default.
+    void PlayMusic(const AudioClip& clip, float volume = 1.0f, bool loop = true);
+    void StopMusic();
+    void SetMusicVolume(float volume);
+    bool musicPlaying() const;
+
+    // Everything at once: master volume 0..1 and a mute switch.
+    void SetMasterVolume(float volume);
+    float masterVolume() const { return master_; }
+    void SetMuted(bool muted);
+    bool muted() const { return muted_; }
+
+    // Plays asked for since start, sounding or not (tests and the driver read it).
+    uint64_t playRequests() const { return requests_; }
+
+    void ApplicationPause(bool paused) override;
+    void ApplicationQuit() override;
+
+private:
+    struct Chunk;
+    Chunk* LoadChunk(const AudioClip& clip);
+    std::string Resolve(const std::string& path) const;
+    void ApplyVolumes();
+
+    std::filesystem::path assetRoot_;
+    bool audioInit_ = false;
+    bool device_ = false;
+    float master_ = 1.0f;
+    bool muted_ = false;
+    uint64_t requests_ = 0;
+    uint64_t serial_ = 0;
+    std::map<std::string, std::unique_ptr<Chunk>> chunks_;  // null chunk: failed to load
+    std::vector<uint64_t> channelSerial_;
+    std::vector<float> channelVolume_;
+    void* music_ = nullptr;
+    std::string musicPath_;
+    float musicVolume_ = 1.0f;
+};
+
+}  // namespace engine

@@ -1,0 +1,172 @@
+#include "engine/platform/sdl/Window.h"
+
+#include <charconv>
+#include <cstdlib>
+
+#include <SDL.h>
+#include <spdlog/spdlog.h>
+
+#include "engine/core/Screen.h"
+
+namespace engine {
+
+bool WindowOptions::ParseSize(std::string_view text, int& w, int& h) {
+    size_t x = text.find('x');
+    if (x == std::string_view::npos) return false;
+    int pw = 0, ph = 0;
+    auto r1 = std::from_chars(text.data(), text.data() + x, pw);
+    auto r2 = std::from_chars(text.data() + x + 1, text.data() + text.size(), ph);
+    if (r1.ec != std::errc() || r1.ptr != text.data() + x || r2.ec != std::errc() ||
+        r2.ptr != text.data() + text.size())
+        return false;
+    if (pw < 16 || ph < 16 || pw > 16384 || ph > 16384) return false;
+    w = pw;
+    h = ph;
+    return true;
+}
+
+struct Window::Impl {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    bool videoInit = false;
+    bool offscreen = false;
+    bool gles = true;
+    int major = 0, minor = 0;
+    int w = 0, h = 0, dw = 0, dh = 0;
+};
+
+Window::Window() : impl_(std::make_unique<Impl>()) {}
+Window::~Window() { Close(); }
+
+namespace {
+
+void SetContextAttributes(bool gles) {
+    SDL_GL_ResetAttributes();
+    if (gles) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    } else {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    }
+    // The renderer draws into its own multisampled framebuffer and copies the
+    // result here, so the window's own buffer needs colour only.
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+}
+
+}  // namespace
+
+bool Window::Open(const WindowOptions& o) {
+    Close();
+    Impl& m = *impl_;
+    m.offscreen = o.offscreen;
+
+    // Offscreen means no display at all, even when one is around; an explicit
+    // SDL_VIDEODRIVER still wins.
+    if (o.offscreen && !std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    int rc = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (rc != 0) {
+        spdlog::warn("No window: SDL video could not start ({}); running headless", SDL_GetError());
+        return false;
+    }
+    m.videoInit = true;
+
+    Uint32 flags = SDL_WINDOW_OPENGL;
+    if (o.offscreen)
+        flags |= SDL_WINDOW_HIDDEN;
+    else {
+        if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
+        if (o.highDpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+    }
+
+    std::string failure;
+    for (bool gles : {true, false}) {
+        SetContextAttributes(gles);
+        m.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
+                                    o.height, flags);
+        if (!m.window) {
+            failure = std::string("the window could not be created (") + SDL_GetError() + ")";
+            continue;
+        }
+        m.context = SDL_GL_CreateContext(m.window);
+        if (m.context) {
+            m.gles = gles;
+            break;
+        }
+        failure = std::string("no OpenGL ES 3.0 or OpenGL 3.3 context (") + SDL_GetError() + ")";
+        SDL_DestroyWindow(m.window);
+        m.window = nullptr;
+    }
+    if (!m.context) {
+        spdlog::warn("No window: {}; running headless", failure);
+        Close();
+        return false;
+    }
+    SDL_GL_MakeCurrent(m.window, m.context);
+    SDL_GL_GetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, &m.major);
+    SDL_GL_GetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, &m.minor);
+    if (!m.gles) spdlog::info("OpenGL ES is not available; using desktop OpenGL {}.{} core", m.major, m.minor);
+    // Offscreen frames go as fast as they are drawn.
+    SDL_GL_SetSwapInterval(o.vsync && !o.offscreen ? 1 : 0);
+    RefreshSize();
+    return true;
+}
+
+void Window::Close() {
+    Impl& m = *impl_;
+    if (m.context) SDL_GL_DeleteContext(m.context);
+    if (m.window) SDL_DestroyWindow(m.window);
+    m.context = nullptr;
+    m.window = nullptr;
+    if (m.videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    m.videoInit = false;
+}
+
+bool Window::isOpen() const { return impl_->context != nullptr; }
+bool Window::offscreen() const { return impl_->offscreen; }
+bool Window::isGles() const { return impl_->gles; }
+int Window::glMajor() const { return impl_->major; }
+int Window::glMinor() const { return impl_->minor; }
+void* Window::GetProcAddress(const char* name) const { return SDL_GL_GetProcAddress(name); }
+
+void Window::MakeCurrent() const {
+    if (impl_->context) SDL_GL_MakeCurrent(impl_->window, impl_->context);
+}
+
+void Window::SwapBuffers() const {
+    if (impl_->window) SDL_GL_SwapWindow(impl_->window);
+}
+
+int Window::width() const { return impl_->w; }
+int Window::height() const { return impl_->h; }
+int Window::drawableWidth() const { return impl_->dw; }
+int Window::drawableHeight() const { return impl_->dh; }
+
+void Window::RefreshSize() {
+    Impl& m = *impl_;
+    if (!m.window) return;
+    SDL_GetWindowSize(m.window, &m.w, &m.h);
+    SDL_GL_GetDrawableSize(m.window, &m.dw, &m.dh);
+    if (m.dw <= 0 || m.dh <= 0) {
+        m.dw = m.w;
+        m.dh = m.h;
+    }
+    Screen::SetSize(m.dw, m.dh);
+}
+
+uint32_t Window::id() const { return impl_->window ? SDL_GetWindowID(impl_->window) : 0; }
+
+std::string Window::videoDriver() const {
+    const char* d = impl_->videoInit ? SDL_GetCurrentVideoDriver() : nullptr;
+    return d ? d : "";
+}
+
+}  // namespace engine

@@ -1,0 +1,36 @@
+#include "engine/render/Light.h"
+
+#include "engine/core/Reflection.h"
+#include "engine/core/Scene.h"
+
+namespace engine {
+
+namespace {
+EnabledSet<Light>& Set() {
+    static EnabledSet<Light> s;
+    return s;
+}
+}  // namespace
+
+void Light::Reflect(TypeBuilder<Light>& t) {
+    t.Field("color", &Light::color)
+        .Field("intensity", &Light::intensity)
+        .Field("skyColor", &Light::skyColor)
+        .Field("groundColor", &Light::groundColor)
+        .Field("ambientIntensity", &Light::ambientIntensity);
+}
+
+void Light::OnEnable() { Set().Add(this); }
+void Light::OnDisable() { Set().Remove(this); }
+const EnabledSet<Light>& Light::Enabled() { return Set(); }
+
+Light* Light::main() {
+    Light* found = nullptr;
+    Scene* active = Scene::Active();
+    Set().ForEach([&](Light* l) {
+        if (!found && (!active || l->scene() == active)) found = l;
+    });
+    return found;
+}
+
+}  // namespace engine
