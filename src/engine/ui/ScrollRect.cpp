@@ -169,7 +169,9 @@ void ScrollRect::OnBeginDrag(PointerEventData& e) {
     RectTransform* c = content.Get();
     if (!view || !c) return;
     UpdateBounds();
-    if (!view->ScreenToLocal(e.position, pointerStartLocal_)) return;
+    // From where the press began, so the content stays under the finger
+    // rather than lagging by the drag threshold.
+    if (!view->ScreenToLocal(e.pressPosition, pointerStartLocal_)) return;
     contentStartPosition_ = c->anchoredPosition();
     dragging_ = true;
 }
