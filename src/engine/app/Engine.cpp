@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/core/Input.h"
 #include "engine/core/Time.h"
 
 namespace engine {
@@ -90,6 +91,8 @@ void Engine::RunFrame(float dt, float realDt) {
     // 10. Deferred destroys; then saving what changed.
     scene_->FlushDestroys();
     for (auto& s : systems_) s->EndOfFrame();
+    // Press and release edges belong to the frame that saw them.
+    Input::BeginFrame();
 }
 
 void Engine::RunFrames(int count) {

@@ -1,0 +1,16 @@
+#include "core/GameRegistry.h"
+
+#include "core/PageView_Horizontal.h"
+#include "core/UIBase.h"
+#include "core/UIButton.h"
+#include "engine/core/Reflection.h"
+#include "engine/ui/UITypes.h"
+
+void RegisterGameTypes() {
+    using engine::TypeRegistry;
+    engine::RegisterCoreTypes();
+    engine::RegisterUITypes();
+    TypeRegistry::Register<UIBase>();
+    TypeRegistry::Register<UIButton, engine::Button>();
+    TypeRegistry::Register<PageView_Horizontal>();
+}
