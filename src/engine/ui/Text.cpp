@@ -49,9 +49,10 @@ const TextLayoutResult& Text::EnsureLayout(const Rect& rect, float scale) {
     k.lineSpacing = lineSpacing_;
     // Compare before copying the text: most frames nothing changed.
     if (hasLayout_ && key_.text == text_) {
-        k.text.swap(key_.text);
+        std::string kept = std::move(key_.text);
+        key_.text.clear();
         bool same = k == key_;
-        key_.text.swap(k.text);
+        key_.text = std::move(kept);
         if (same) return layout_;
     }
     k.text = text_;
