@@ -249,7 +249,9 @@ Mesh Mesh::Box(const Vector3& size) {
             Vector3 p = n + u * c[0] + v * c[1];
             m.positions.push_back(Vector3::Scale(p, h));
             m.normals.push_back(n);
-            m.uvs.push_back({(c[0] + 1) * 0.5f, (c[1] + 1) * 0.5f});
+            // Texture u runs against the u axis: seen from outside, with our
+            // cameras looking along +Z, that reads left to right.
+            m.uvs.push_back({(1 - c[0]) * 0.5f, (c[1] + 1) * 0.5f});
         }
         m.indices.insert(m.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
     }

@@ -78,7 +78,9 @@ AudioSystem::Chunk* AudioSystem::LoadChunk(const AudioClip& clip) {
     auto it = chunks_.find(clip.path);
     if (it != chunks_.end()) return it->second.get();
     std::string file = Resolve(clip.path);
-    Mix_Chunk* c = Mix_LoadWAV(file.c_str());
+    std::error_code ec;
+    Mix_Chunk* c = std::filesystem::exists(file, ec) ? Mix_LoadWAV(file.c_str()) : nullptr;
+    if (!c && !std::filesystem::exists(file, ec)) Mix_SetError("no such file");
     std::unique_ptr<Chunk> entry;
     if (c) {
         entry = std::make_unique<Chunk>();

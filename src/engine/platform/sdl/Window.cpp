@@ -89,6 +89,7 @@ bool Window::Open(const WindowOptions& o) {
 
     std::string failure;
     for (bool gles : {true, false}) {
+        if (gles && o.desktopGl) continue;
         SetContextAttributes(gles);
         m.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
                                     o.height, flags);
@@ -113,7 +114,8 @@ bool Window::Open(const WindowOptions& o) {
     SDL_GL_MakeCurrent(m.window, m.context);
     SDL_GL_GetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, &m.major);
     SDL_GL_GetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, &m.minor);
-    if (!m.gles) spdlog::info("OpenGL ES is not available; using desktop OpenGL {}.{} core", m.major, m.minor);
+    if (!m.gles && !o.desktopGl)
+        spdlog::info("OpenGL ES is not available; using desktop OpenGL {}.{} core", m.major, m.minor);
     // Offscreen frames go as fast as they are drawn.
     SDL_GL_SetSwapInterval(o.vsync && !o.offscreen ? 1 : 0);
     RefreshSize();

@@ -20,6 +20,8 @@ struct WindowOptions {
     bool highDpi = true;
     bool offscreen = false;
     bool vsync = true;
+    // Skips OpenGL ES and asks for desktop GL 3.3 core at once (tests of that path).
+    bool desktopGl = false;
 
     // "540x960" (what --window takes); false leaves w and h as they were.
     static bool ParseSize(std::string_view text, int& w, int& h);

@@ -1,0 +1,54 @@
+// render_fixture: draws the fixed test scene once and writes it as PNG, in a
+// window of the current video driver or offscreen. The render tests run it
+// under Xvfb to compare a real window with the offscreen driver.
+//   render_fixture --out FILE [--windowed] [--desktop-gl]
+#include <cstdio>
+#include <string>
+
+#include "FixedScene.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/sdl/Window.h"
+#include "engine/render/Renderer.h"
+
+using namespace engine;
+
+int main(int argc, char** argv) {
+    WindowOptions wo;
+    wo.width = rendertest::kFixedWidth;
+    wo.height = rendertest::kFixedHeight;
+    wo.offscreen = true;
+    wo.resizable = false;
+    std::string out;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--out" && i + 1 < argc)
+            out = argv[++i];
+        else if (a == "--windowed")
+            wo.offscreen = false;
+        else if (a == "--desktop-gl")
+            wo.desktopGl = true;
+    }
+    if (out.empty()) {
+        std::fprintf(stderr, "usage: render_fixture --out FILE [--windowed] [--desktop-gl]\n");
+        return 2;
+    }
+    Window window;
+    if (!window.Open(wo)) return 1;
+    int rc = 1;
+    {
+        Renderer renderer(window, {});
+        Scene scene("Fixed", true);
+        Scene::SetActive(&scene);
+        rendertest::BuildFixedScene(scene);
+        UIDrawList ui;
+        rendertest::BuildFixedUI(ui);
+        renderer.Render(&scene, &ui);
+        renderer.Present();
+        if (renderer.ok() && renderer.Screenshot(out)) {
+            std::printf("%s via %s\n", out.c_str(), window.videoDriver().c_str());
+            rc = 0;
+        }
+        Scene::SetActive(nullptr);
+    }
+    return rc;
+}
