@@ -1,5 +1,16 @@
 #include "app/GameApp.h"
 
+#include "app/DriverCommands.h"
+#include "core/GameRegistry.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/UIDrawListBuilder.h"
+#include "engine/platform/sdl/AudioSystem.h"
+#include "engine/platform/sdl/InputSystem.h"
+#include "engine/platform/sdl/Window.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/RenderTypes.h"
+#include "engine/tween/TweenSystem.h"
+
 #include <csignal>
 #include <fstream>
 #include <iostream>
@@ -30,14 +41,53 @@ GameApp::GameApp(GameOptions options) : options_(std::move(options)) {}
 GameApp::~GameApp() {
     if (engine_) engine_->Shutdown();
     engine_.reset();
+    window_.reset();
     engine::PreferencesStore::CloseInstance();
     engine::ShutdownSignal::Uninstall();
 }
 
+bool GameApp::OpenRenderer(bool offscreen) {
+    if (render_) return true;
+    if (!window_) {
+        engine::WindowOptions wo;
+        wo.width = options_.windowWidth;
+        wo.height = options_.windowHeight;
+        wo.offscreen = offscreen;
+        auto w = std::make_unique<engine::Window>();
+        if (!w->Open(wo)) return false;  // Open says why, once
+        window_ = std::move(w);
+    }
+    engine::RendererOptions ro;
+    ro.assetRoot = engine::ResourceLoader::Instance().root().string();
+    render_ = engine_->AddSystem(std::make_unique<engine::RenderSystem>(*window_, ro));
+    uiList_ = std::make_unique<engine::UIDrawList>();
+    render_->SetUISource([this]() -> const engine::UIDrawList* {
+        engine::UIDrawListBuilder::Build(engine_->scene(), *uiList_);
+        return uiList_.get();
+    });
+    return render_->renderer().ok();
+}
+
+bool GameApp::Screenshot(const std::string& path) {
+    if (!render_ && !OpenRenderer(true)) return false;
+    return render_->Screenshot(path);
+}
+
 bool GameApp::Setup() {
+    // The window comes first: without one the whole run is headless.
+    if (!options_.headless) {
+        engine::WindowOptions wo;
+        wo.width = options_.windowWidth;
+        wo.height = options_.windowHeight;
+        auto w = std::make_unique<engine::Window>();
+        if (w->Open(wo))
+            window_ = std::move(w);
+        else
+            options_.headless = true;
+    }
     engine_ = std::make_unique<Engine>(options_.headless);
     engine::Random::InitState(options_.seed.value_or(static_cast<uint64_t>(std::random_device{}())));
-    engine::RegisterCoreTypes();
+    RegisterGameTypes();
     engine::ShutdownSignal::Install();
 
     if (!options_.dataDir.empty()) engine::DataFolder::SetOverride(options_.dataDir);
@@ -46,6 +96,16 @@ bool GameApp::Setup() {
     std::string assets = options_.assetDir.empty() ? engine::ResourceLoader::DefaultRoot().string() : options_.assetDir;
     engine::ResourceLoader::Instance().SetRoot(assets);
     engine_->AddSystem(std::make_unique<engine::PlatformSystem>(*engine_));
+    if (window_) engine_->AddSystem(std::make_unique<engine::InputSystem>(*engine_, window_.get()));
+    engine_->AddSystem(std::make_unique<engine::EventSystem>());
+    engine_->AddSystem(std::make_unique<engine::TweenSystem>());
+    if (!options_.headless) {
+        engine_->AddSystem(std::make_unique<engine::AudioSystem>(assets));
+        if (!OpenRenderer(false)) {
+            spdlog::error("the renderer could not start; running headless");
+            return false;
+        }
+    }
     engine::PrefabLoader loader(assets);
     try {
         loader.LoadSceneFile(engine_->scene(), engine_->templates(), std::filesystem::path(assets) / options_.scene);
@@ -62,6 +122,12 @@ int GameApp::Run() {
     if (!options_.script.empty()) {
         engine::AutomationDriver driver(*engine_);
         engine::AddPreferenceCommands(driver);
+        AddGameDriverCommands(driver, *engine_);
+        driver.Register("screenshot", "screenshot FILE", [this](const std::vector<std::string>& a) {
+            if (a.size() != 1) throw engine::DriverError("usage: screenshot FILE");
+            if (!Screenshot(a[0])) throw engine::DriverError("the screenshot could not be written");
+            return engine::Json{{"file", a[0]}};
+        });
         int rc;
         if (options_.script == "-") {
             rc = driver.Run(std::cin, std::cout);

@@ -9,6 +9,12 @@
 
 #include "engine/app/Engine.h"
 
+namespace engine {
+class Window;
+class RenderSystem;
+struct UIDrawList;
+}  // namespace engine
+
 struct GameOptions {
     bool headless = false;
     std::string script;          // "-" is standard input; empty: no script
@@ -31,9 +37,17 @@ public:
 
     engine::Engine& engine() { return *engine_; }
 
+    // Writes a PNG of what the game shows now; a headless run opens an
+    // offscreen window for it the first time. False on failure (logged).
+    bool Screenshot(const std::string& path);
+
 private:
     bool Setup();
+    bool OpenRenderer(bool offscreen);
 
     GameOptions options_;
+    std::unique_ptr<engine::Window> window_;
     std::unique_ptr<engine::Engine> engine_;
+    engine::RenderSystem* render_ = nullptr;
+    std::unique_ptr<engine::UIDrawList> uiList_;
 };

@@ -4,12 +4,14 @@
 #include "core/UIBase.h"
 #include "core/UIButton.h"
 #include "engine/core/Reflection.h"
+#include "engine/render/RenderTypes.h"
 #include "engine/ui/UITypes.h"
 
 void RegisterGameTypes() {
     using engine::TypeRegistry;
     engine::RegisterCoreTypes();
     engine::RegisterUITypes();
+    engine::RegisterRenderTypes();
     TypeRegistry::Register<UIBase>();
     TypeRegistry::Register<UIButton, engine::Button>();
     TypeRegistry::Register<PageView_Horizontal>();

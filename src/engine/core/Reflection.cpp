@@ -25,7 +25,8 @@ void LoadContext::DeferRef(std::string path, std::function<bool(GameObject*)> as
 void LoadContext::ResolveRefs(Scene* scene) {
     for (auto& d : deferred_) {
         GameObject* target = nullptr;
-        if (!d.path.empty() && d.path.front() == '/') {
+        // Without a root (a scene file) every path is a scene path.
+        if ((!d.path.empty() && d.path.front() == '/') || !root_) {
             target = scene ? scene->FindByPathIncludingInactive(d.path) : nullptr;
         } else if (root_) {
             target = root_->FindByRelativePath(d.path);
