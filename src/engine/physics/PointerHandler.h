@@ -1,0 +1,32 @@
+// Pointer presses on colliders. A component takes part by also deriving from
+// PointerHandler; PhysicsPointer calls every enabled one on the object whose
+// collider the press ray hit (and on that collider's Rigidbody object).
+//   press    the frame the pointer went down over the collider
+//   drag     every later frame while it stays down, moved or not, wherever it is
+//   release  the frame it comes up (or the press is cancelled)
+#pragma once
+
+#include "engine/core/Math.h"
+#include "engine/physics/RaycastHit.h"
+
+namespace engine {
+
+struct PhysicsPointerEvent {
+    // This frame's pointer ray.
+    Vector3 rayOrigin{};
+    Vector3 rayDirection{};
+    // The hit that started the press, its pointers looked up afresh for this
+    // call (null where that collider or body has gone since).
+    RaycastHit pressHit;
+};
+
+class PointerHandler {
+public:
+    virtual ~PointerHandler() = default;
+
+    virtual void OnPointerPress(const PhysicsPointerEvent& e) { (void)e; }
+    virtual void OnPointerDrag(const PhysicsPointerEvent& e) { (void)e; }
+    virtual void OnPointerRelease(const PhysicsPointerEvent& e) { (void)e; }
+};
+
+}  // namespace engine
