@@ -10,8 +10,17 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Screen.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UICast.h"
 
 namespace engine {
+namespace {
+Canvas* EnabledCanvasOn(const GameObject* g) {
+    Canvas* found = nullptr;
+    for (size_t i = 1; i < g->componentCount(); ++i)
+        if (Canvas* c = UICast<Canvas>(g->componentAt(i)); c && c->enabled()) found = c;
+    return found;
+}
+}  // namespace
 
 void Canvas::Reflect(TypeBuilder<Canvas>& t) {
     t.Field("referenceResolution", &Canvas::referenceResolution)
@@ -55,13 +64,12 @@ Vector2 Canvas::CanvasToScreen(Vector2 p) const {
 }
 
 RectTransform* Canvas::rectTransform() const {
-    return gameObject() ? dynamic_cast<RectTransform*>(gameObject()->transform()) : nullptr;
+    return gameObject() ? UICast<RectTransform>(gameObject()->transform()) : nullptr;
 }
 
 bool Canvas::isRootCanvas() const {
     for (GameObject* p = gameObject() ? gameObject()->parent() : nullptr; p; p = p->parent())
-        for (Canvas* c : p->GetComponents<Canvas>())
-            if (c->enabled()) return false;
+        if (EnabledCanvasOn(p)) return false;
     return true;
 }
 
@@ -93,8 +101,7 @@ void Canvas::Refresh() {
 Canvas* Canvas::RootOf(const GameObject* g) {
     Canvas* found = nullptr;
     for (; g; g = g->parent())
-        for (Canvas* c : g->GetComponents<Canvas>())
-            if (c->enabled()) found = c;
+        if (Canvas* c = EnabledCanvasOn(g)) found = c;
     return found;
 }
 
@@ -106,10 +113,7 @@ std::vector<Canvas*> Canvas::RootCanvases(const Scene& scene) {
         GameObject* g = stack.back();
         stack.pop_back();
         if (!g->activeInHierarchy()) continue;
-        Canvas* canvas = nullptr;
-        for (Canvas* c : g->GetComponents<Canvas>())
-            if (c->enabled()) canvas = c;
-        if (canvas) {
+        if (Canvas* canvas = EnabledCanvasOn(g)) {
             out.push_back(canvas);
             continue;
         }

@@ -58,7 +58,7 @@ protected:
         bool tested = false, inside = false;
         Vector2 local;
         for (size_t i = 1; i < n.gameObject->componentCount(); ++i) {
-            auto* gr = dynamic_cast<Graphic*>(n.gameObject->componentAt(i));
+            auto* gr = UICast<Graphic>(n.gameObject->componentAt(i));
             if (!gr || !gr->enabled() || !gr->raycastTarget()) continue;
             if (!tested) {
                 tested = true;

@@ -45,6 +45,12 @@ GlyphAtlas::Slot GlyphAtlas::Allocate(int w, int h) {
     if (w + 2 * kPadding > pageSize_ || h + 2 * kPadding > pageSize_) return s;
     for (size_t i = 0; i < pages_.size(); ++i)
         if (TryPlace(i, w, h, s)) return s;
+    AddPage();
+    TryPlace(pages_.size() - 1, w, h, s);
+    return s;
+}
+
+void GlyphAtlas::AddPage() {
     GlyphPage p;
     p.width = p.height = pageSize_;
     p.pixels.assign(static_cast<size_t>(pageSize_) * pageSize_, 0);
@@ -53,8 +59,12 @@ GlyphAtlas::Slot GlyphAtlas::Allocate(int w, int h) {
     p.dirtyX1 = p.dirtyY1 = pageSize_;
     pages_.push_back(std::move(p));
     state_.emplace_back();
-    TryPlace(pages_.size() - 1, w, h, s);
-    return s;
+    Slot white;
+    TryPlace(pages_.size() - 1, kWhiteSize, kWhiteSize, white);
+    uint8_t* t = Texels(white);
+    for (int y = 0; y < kWhiteSize; ++y)
+        for (int x = 0; x < kWhiteSize; ++x) t[y * pageSize_ + x] = 255;
+    whites_.push_back(white);
 }
 
 void GlyphAtlas::MarkWritten(const Slot& s, int w, int h) {
@@ -72,6 +82,17 @@ void GlyphAtlas::MarkWritten(const Slot& s, int w, int h) {
         p.dirtyY1 = std::max(p.dirtyY1, s.y + h);
     }
     ++p.version;
+}
+
+Vector2 GlyphAtlas::WhiteUV(size_t page) {
+    if (page >= pages_.size()) return {};
+    const Slot& w = whites_[page];
+    return {(w.x + kWhiteSize * 0.5f) / pageSize_, (w.y + kWhiteSize * 0.5f) / pageSize_};
+}
+
+size_t GlyphAtlas::EnsurePage() {
+    if (pages_.empty()) AddPage();
+    return 0;
 }
 
 }  // namespace engine

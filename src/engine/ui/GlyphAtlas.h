@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/Math.h"
+
 namespace engine {
 
 struct GlyphPage {
@@ -24,7 +26,8 @@ struct GlyphPage {
 class GlyphAtlas {
 public:
     static constexpr int kPageSize = 1024;
-    static constexpr int kPadding = 1;  // empty texels around each glyph, so bilinear sampling stays inside
+    static constexpr int kPadding = 1;
+    static constexpr int kWhiteSize = 4;  // empty texels around each glyph, so bilinear sampling stays inside
 
     explicit GlyphAtlas(int pageSize = kPageSize) : pageSize_(pageSize) {}
 
@@ -43,6 +46,13 @@ public:
     int Stride(const Slot& s) const { return pages_[s.page].width; }
     void MarkWritten(const Slot& s, int w, int h);
 
+    // Every page keeps a small fully covered block, so that untextured quads
+    // can sample whichever page the batch before them uses and join it.
+    // Texture coordinates of the centre of that block on a page (made with
+    // the page; the first page is made on first use).
+    Vector2 WhiteUV(size_t page);
+    size_t EnsurePage();
+
     // Glyph bitmaps made so far; the text tests and benchmarks read it to show
     // that a label costs no rasterisation after its first frame.
     uint64_t rasterizedCount() const { return rasterized_; }
@@ -57,11 +67,13 @@ private:
         int nextY = 0;
     };
     bool TryPlace(size_t page, int w, int h, Slot& out);
+    void AddPage();
 
     int pageSize_;
     std::vector<GlyphPage> pages_;
     std::vector<PageState> state_;
     uint64_t rasterized_ = 0;
+    std::vector<Slot> whites_;
 };
 
 }  // namespace engine

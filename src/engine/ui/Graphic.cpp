@@ -4,6 +4,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UICast.h"
 
 namespace engine {
 
@@ -12,7 +13,7 @@ void Graphic::Reflect(TypeBuilder<Graphic>& t) {
 }
 
 RectTransform* Graphic::rectTransform() const {
-    return gameObject() ? dynamic_cast<RectTransform*>(gameObject()->transform()) : nullptr;
+    return gameObject() ? UICast<RectTransform>(gameObject()->transform()) : nullptr;
 }
 
 Canvas* Graphic::canvas() const { return Canvas::RootOf(gameObject()); }

@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
+#include "engine/ui/UICast.h"
 
 namespace engine {
 
@@ -28,7 +29,7 @@ void RectTransform::Reflect(TypeBuilder<RectTransform>& t) {
 }
 
 namespace {
-RectTransform* AsRect(Transform* t) { return dynamic_cast<RectTransform*>(t); }
+RectTransform* AsRect(Transform* t) { return UICast<RectTransform>(t); }
 }  // namespace
 
 Rect RectTransform::parentRect() const {

@@ -25,7 +25,7 @@ namespace engine {
 class GlyphAtlas;
 
 enum class UITextureKind : uint8_t {
-    None,       // vertex colour only
+    None,       // vertex colour only (used when no glyph atlas is at hand)
     Asset,      // a texture loaded from `assetPath` ("sprite/coin")
     GlyphPage,  // page `glyphPage` of the glyph atlas: one coverage byte per pixel
 };

@@ -19,7 +19,7 @@ protected:
     void Visit(const UINode& n) override {
         if (!n.rectTransform) return;
         for (size_t i = 1; i < n.gameObject->componentCount(); ++i) {
-            auto* g = dynamic_cast<Graphic*>(n.gameObject->componentAt(i));
+            auto* g = UICast<Graphic>(n.gameObject->componentAt(i));
             if (!g || !g->enabled()) continue;
             mb_.Begin(n.world, n.rect, n.clip, n.clipRect);
             g->Populate(mb_);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ui/GlyphAtlas.h"
+
 namespace engine {
 
 void UIMeshBuilder::Begin(const Matrix4x4& world, const Rect& rect, bool clip, const Rect& clipRect) {
@@ -10,19 +12,20 @@ void UIMeshBuilder::Begin(const Matrix4x4& world, const Rect& rect, bool clip, c
     rect_ = rect;
     clip_ = clip;
     clipRect_ = clipRect;
+    // The UI lies in the z = 0 plane of each rectangle, so a point maps by the
+    // matrix's origin and its x and y columns alone.
+    Vector3 o = world.MultiplyPoint({0, 0, 0});
     Vector3 ax = world.MultiplyVector({1, 0, 0}), ay = world.MultiplyVector({0, 1, 0});
+    origin_ = {o.x, o.y};
+    axisX_ = {ax.x, ax.y};
+    axisY_ = {ay.x, ay.y};
     scale_ = {std::sqrt(ax.x * ax.x + ax.y * ax.y), std::sqrt(ay.x * ay.x + ay.y * ay.y)};
 }
 
 bool UIMeshBuilder::axisAligned() const {
-    Vector3 ax = world_.MultiplyVector({1, 0, 0}), ay = world_.MultiplyVector({0, 1, 0});
+    const Vector2 ax = axisX_, ay = axisY_;
     return std::fabs(ax.y) < 1e-4f * (std::fabs(ax.x) + 1e-6f) && std::fabs(ay.x) < 1e-4f * (std::fabs(ay.y) + 1e-6f) &&
            ax.x > 0 && ay.y > 0;
-}
-
-Vector2 UIMeshBuilder::ToScreen(Vector2 p) const {
-    Vector3 w = world_.MultiplyPoint({p.x, p.y, 0});
-    return {w.x, w.y};
 }
 
 void UIMeshBuilder::AddQuad(const Rect& local, const Rect& uv, const Color& color, const UITexture& tex) {
@@ -78,7 +81,19 @@ void UIMeshBuilder::Emit(const Rect& r, const Rect& uv, const Color& color, cons
         ++culled_;
         return;
     }
-    Use(tex);
+    // Untextured quads sample a white block of a glyph page (the one the
+    // batch before uses, when it is one), so shapes and text share batches.
+    UITexture used = tex;
+    bool white = tex.kind == UITextureKind::None && list_.glyphs;
+    Vector2 whiteUv;
+    if (white) {
+        size_t page = list_.glyphs->EnsurePage();
+        if (!list_.commands.empty() && list_.commands.back().texture == UITextureKind::GlyphPage)
+            page = static_cast<size_t>(list_.commands.back().glyphPage);
+        used = {UITextureKind::GlyphPage, {}, static_cast<int>(page)};
+        whiteUv = list_.glyphs->WhiteUV(page);
+    }
+    Use(used);
     Vector2 centre{sr.x + sr.width * 0.5f, sr.y + sr.height * 0.5f};
     Vector4 shape{};
     if (shaped) {
@@ -90,7 +105,7 @@ void UIMeshBuilder::Emit(const Rect& r, const Rect& uv, const Color& color, cons
     for (int i = 0; i < 4; ++i) {
         UIVertex v;
         v.position = screen[i];
-        v.uv = uvs[i];
+        v.uv = white ? whiteUv : uvs[i];
         v.color = color;
         v.local = {(corners[i].x - centre.x) * scale_.x, (corners[i].y - centre.y) * scale_.y};
         v.shape = shape;

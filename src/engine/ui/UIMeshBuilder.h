@@ -34,7 +34,9 @@ public:
     void SetCanvasScale(float s) { canvasScale_ = s; }
     // True when the local axes map onto the screen axes without rotation.
     bool axisAligned() const;
-    Vector2 ToScreen(Vector2 local) const;
+    Vector2 ToScreen(Vector2 p) const {
+        return {origin_.x + axisX_.x * p.x + axisY_.x * p.y, origin_.y + axisX_.y * p.x + axisY_.y * p.y};
+    }
 
     // An axis-aligned quad of the local rectangle; uv as in UIDrawList.h.
     void AddQuad(const Rect& local, const Rect& uv, const Color& color, const UITexture& tex);
@@ -58,6 +60,7 @@ private:
     Matrix4x4 world_;
     Rect rect_;
     Vector2 scale_{1, 1};
+    Vector2 origin_, axisX_{1, 0}, axisY_{0, 1};
     float canvasScale_ = 1;
     bool clip_ = false;
     Rect clipRect_;

@@ -6,6 +6,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UICast.h"
 
 namespace engine {
 
@@ -49,7 +50,7 @@ void UIWalker::Walk(Canvas& canvas) {
     Transform* parent = g->transform()->parent();
     Matrix4x4 parentWorld = parent ? parent->localToWorldMatrix() : Matrix4x4::Identity();
     Rect parentRect;
-    if (auto* rt = dynamic_cast<RectTransform*>(g->transform())) parentRect = rt->parentRect();
+    if (auto* rt = UICast<RectTransform>(g->transform())) parentRect = rt->parentRect();
     WalkNode(g, parentWorld, parentRect, false, {});
 }
 
@@ -59,7 +60,7 @@ void UIWalker::WalkNode(GameObject* g, const Matrix4x4& parentWorld, const Rect&
     UINode n;
     n.gameObject = g;
     Transform* t = g->transform();
-    n.rectTransform = dynamic_cast<RectTransform*>(t);
+    n.rectTransform = UICast<RectTransform>(t);
     if (n.rectTransform) {
         n.rectTransform->SyncLayout(parentRect);
         n.rect = n.rectTransform->RectIn(parentRect);
@@ -69,7 +70,7 @@ void UIWalker::WalkNode(GameObject* g, const Matrix4x4& parentWorld, const Rect&
     n.clipRect = clipRect;
     if (n.rectTransform) {
         for (size_t i = 1; i < g->componentCount(); ++i) {
-            auto* mask = dynamic_cast<RectMask2D*>(g->componentAt(i));
+            auto* mask = UICast<RectMask2D>(g->componentAt(i));
             if (mask && mask->enabled()) {
                 Rect b = ScreenBounds(n.world, n.rect);
                 n.clipRect = n.clip ? Intersect(n.clipRect, b) : b;

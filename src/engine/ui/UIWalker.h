@@ -8,6 +8,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Screen.h"
+#include "engine/ui/UICast.h"
 
 namespace engine {
 

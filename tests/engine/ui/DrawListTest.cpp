@@ -6,6 +6,7 @@
 
 #include "UITestUtil.h"
 #include "engine/core/Log.h"
+#include "engine/ui/GlyphAtlas.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/Sprite.h"
@@ -61,6 +62,7 @@ TEST_F(DrawListTest, GraphicsDrawInHierarchyOrderInScreenPixels) {
     EXPECT_NEAR(q[0]->position.y, 480 - 150, 1e-3f);
     // One untextured batch: a single command.
     EXPECT_EQ(list.commands.size(), 1u);
+    for (const UIVertex* v : q) EXPECT_EQ(v->uv, list.glyphs->WhiteUV(static_cast<size_t>(list.commands[0].glyphPage)));
 }
 
 TEST_F(DrawListTest, HiddenDisabledAndInvisibleGraphicsAreLeftOut) {
@@ -111,7 +113,6 @@ TEST_F(DrawListTest, FilledBarsShowTheirShareCutFromTheTrackShape) {
     EXPECT_NEAR(v[2].position.x - v[0].position.x, 400 * 0.25f * 0.75f, 1e-3f);
     EXPECT_NEAR(v[0].position.x, 270 - 150, 1e-3f);  // from the left
     EXPECT_NEAR(v[0].shape.x, 150, 1e-3f);           // the mask is still the whole track
-    EXPECT_NEAR(v[2].uv.x, 0.25f, 1e-5f);
 
     fill->SetFillOrigin(Image::FillOrigin::End);
     Draw();
@@ -194,6 +195,16 @@ TEST_F(SpriteTest, SpritesGiveTheirTextureNativeSizeAndAspect) {
     img->SetNativeSize();
     EXPECT_EQ(static_cast<RectTransform*>(img->transform())->sizeDelta(), (Vector2{64, 32}));
 
+    // A filled sprite shows the same share of its picture.
+    img->SetPreserveAspect(false);
+    img->SetType(Image::ImageType::Filled);
+    img->SetFillMethod(Image::FillMethod::Vertical);
+    img->SetFillAmount(0.25f);
+    Draw();
+    EXPECT_EQ(list.vertices[0].uv, (Vector2{0, 1}));     // bottom-left samples the last row
+    EXPECT_EQ(list.vertices[1].uv, (Vector2{0, 0.75f}));  // the fill's top edge, a quarter up
+    img->SetType(Image::ImageType::Simple);
+
     // Two images of the same sprite share one command.
     Img("Coin2", nullptr, {0, 200}, {50, 50}, {1, 1, 1, 1})->SetSprite("sprite/coin");
     Draw();
@@ -211,9 +222,11 @@ TEST_F(SpriteTest, AMissingSpriteIsLoggedOnceAndDrawsPlain) {
     Draw();
     Draw();
     img->SetNativeSize();
+    // Both draw as plain quads: from the atlas's white block, in one batch.
     ASSERT_EQ(list.commands.size(), 1u);
-    EXPECT_EQ(list.commands[0].texture, UITextureKind::None);
+    EXPECT_EQ(list.commands[0].texture, UITextureKind::GlyphPage);
     EXPECT_EQ(list.vertices.size(), 8u);
+    EXPECT_EQ(list.vertices[0].uv, list.glyphs->WhiteUV(static_cast<size_t>(list.commands[0].glyphPage)));
     int errors = 0;
     for (const std::string& line : Log::TakeCaptured())
         if (line.rfind("error", 0) == 0) ++errors;

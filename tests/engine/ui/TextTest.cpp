@@ -194,6 +194,17 @@ TEST_F(TextTest, GlyphsDrawFromAtlasPagesTheRendererCanUpload) {
     EXPECT_FALSE(list.glyphs->page(static_cast<size_t>(list.commands[0].glyphPage)).dirty);
 }
 
+TEST_F(TextTest, TextAndShapesOfAScreenShareOneBatch) {
+    for (int i = 0; i < 5; ++i) {
+        GameObject* pill = Box("Pill", nullptr, {0, 300.0f - 120 * i}, {300, 80});
+        pill->GetComponent<Image>()->SetShape(Image::Shape::RoundedRectangle);
+        Text* t = Label("L", "领取 " + std::to_string(i), {0, 0});
+        t->transform()->SetParent(pill->transform(), false);
+    }
+    Draw();
+    EXPECT_EQ(list.commands.size(), 1u);
+}
+
 TEST_F(TextTest, ShadowAndOutlineDrawExtraCopiesBehind) {
     Text* t = Label("L", "金", {0, 0});
     Draw();
