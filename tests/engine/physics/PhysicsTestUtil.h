@@ -68,7 +68,7 @@ private:
 };
 
 class PhysicsTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         RegisterPhysicsTypes();
         TypeRegistry::Register<Listener>();

@@ -68,6 +68,16 @@ void ContactTracker::Collect() {
     const auto& predictive = world_.world_->predictiveManifolds();
     for (int i = 0; i < predictive.size(); ++i) predictive_.push_back(predictive[i]);
     std::sort(predictive_.begin(), predictive_.end());
+    heldApartNow_.clear();
+    for (const btPersistentManifold* m : predictive_) {
+        bool pushed = false;
+        for (int p = 0; p < m->getNumContacts(); ++p) pushed = pushed || m->getContactPoint(p).getAppliedImpulse() > 0;
+        if (!pushed) continue;
+        ColliderRecord* r0 = world_.ColliderOf(m->getBody0(), m->getContactPoint(0).m_index0);
+        ColliderRecord* r1 = world_.ColliderOf(m->getBody1(), m->getContactPoint(0).m_index1);
+        if (r0 && r1 && r0 != r1) heldApartNow_.emplace_back(std::min(r0->id, r1->id), std::max(r0->id, r1->id));
+    }
+    std::sort(heldApartNow_.begin(), heldApartNow_.end());
 
     btDispatcher* dispatcher = world_.dispatcher_.get();
     int count = dispatcher->getNumManifolds();
@@ -156,6 +166,7 @@ void ContactTracker::Collect() {
         ++i;
     }
     touching_.swap(next_);
+    heldApart_.swap(heldApartNow_);
 }
 
 void ContactTracker::AddEvent(Kind kind, const Pair& pair, const Touch* touch) {
@@ -163,7 +174,9 @@ void ContactTracker::AddEvent(Kind kind, const Pair& pair, const Touch* touch) {
     if (touch) {
         if (!HasHandlers(touch->ra) && !HasHandlers(touch->rb)) return;
         if (!pair.trigger) {
-            e.relativeVelocity = world_.VelocityOf(touch->rb) - world_.VelocityOf(touch->ra);
+            bool earlier = kind == Kind::Enter &&
+                           std::binary_search(heldApart_.begin(), heldApart_.end(), std::make_pair(pair.a, pair.b));
+            e.relativeVelocity = world_.VelocityOf(touch->rb, earlier) - world_.VelocityOf(touch->ra, earlier);
             e.firstContact = static_cast<uint32_t>(contacts_.size());
             Collider* ca = touch->ra->collider;
             Collider* cb = touch->rb->collider;

@@ -86,6 +86,9 @@ private:
     std::vector<Touch> touches_;
     std::vector<ManifoldRef> manifolds_;
     std::vector<const btPersistentManifold*> predictive_;
+    // Pairs a continuous-detection contact held apart in the last step: their
+    // surfaces meet one step later, and the speed of impact is the earlier one.
+    std::vector<std::pair<uint64_t, uint64_t>> heldApart_, heldApartNow_;
     std::vector<Event> events_;
     std::vector<ContactPoint> contacts_;
     std::vector<ContactPoint> flipped_;

@@ -106,7 +106,8 @@ struct BodyRecord {
 
     bool removed = false;
     bool needsBuild = true;
-    btVector3 startVelocity{0, 0, 0};
+    btVector3 startVelocity{0, 0, 0};     // as the last step began
+    btVector3 previousVelocity{0, 0, 0};  // as the step before began
 };
 
 inline btCollisionObject* ColliderRecord::collisionObject() const {

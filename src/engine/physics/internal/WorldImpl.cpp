@@ -555,8 +555,9 @@ void WorldImpl::IgnoreLayerCollision(int a, int b, bool ignore) {
 
 size_t WorldImpl::simulatedObjectCount() const { return static_cast<size_t>(world_->getNumCollisionObjects()); }
 
-Vector3 WorldImpl::VelocityOf(const ColliderRecord* rec) const {
-    if (rec->placement == Placement::Child && rec->body) return FromBt(rec->body->startVelocity);
+Vector3 WorldImpl::VelocityOf(const ColliderRecord* rec, bool stepBefore) const {
+    if (rec->placement == Placement::Child && rec->body)
+        return FromBt(stepBefore ? rec->body->previousVelocity : rec->body->startVelocity);
     if (rec->placement == Placement::Follower && rec->object_) return FromBt(rec->object_->getLinearVelocity());
     return {};
 }

@@ -83,8 +83,9 @@ public:
 
     // The collider behind a collision object and a compound child index.
     ColliderRecord* ColliderOf(const btCollisionObject* o, int childIndex) const;
-    // Velocity of the collider's body as the last step began (zero when static).
-    Vector3 VelocityOf(const ColliderRecord* rec) const;
+    // Velocity of the collider's body as the last step (or the one before) began;
+    // zero when static.
+    Vector3 VelocityOf(const ColliderRecord* rec, bool stepBefore = false) const;
     Bounds BoundsOf(const ColliderRecord* rec);
 
 private:

@@ -147,7 +147,10 @@ void WorldImpl::Step(float dt) {
     }
     ApplyPending();
     for (BodyRecord* b : dynamicOrder_)
-        if (b->body) b->startVelocity = b->body->getLinearVelocity();
+        if (b->body) {
+            b->previousVelocity = b->startVelocity;
+            b->startVelocity = b->body->getLinearVelocity();
+        }
     world_->stepSimulation(dt, 0, dt);
     for (auto& r : colliders_) r->movedSinceStep = false;
     ++steps_;
