@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
     // A fixed frame time, so every run shows the confetti at the same moment.
     int frames = static_cast<int>(seconds * 60.0f);
     for (int f = 0; f < frames && !engine.quitRequested(); ++f) engine.RunFrame(1.0f / 60.0f);
-    if (!rs->renderer().Screenshot(out)) return 1;
+    if (!rs->Screenshot(out)) return 1;
     std::printf("%s: %dx%d via %s, %s\n", out.c_str(), rs->renderer().width(), rs->renderer().height(),
                 window.videoDriver().c_str(), rs->renderer().description().c_str());
     engine.Shutdown();

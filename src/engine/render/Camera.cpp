@@ -12,9 +12,10 @@
 namespace engine {
 
 namespace {
+// Never destroyed: components may leave it while statics are being torn down.
 EnabledSet<Camera>& Set() {
-    static EnabledSet<Camera> s;
-    return s;
+    static auto* s = new EnabledSet<Camera>();
+    return *s;
 }
 
 bool InActiveScene(const Component* c) {

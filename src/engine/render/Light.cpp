@@ -6,9 +6,10 @@
 namespace engine {
 
 namespace {
+// Never destroyed: components may leave it while statics are being torn down.
 EnabledSet<Light>& Set() {
-    static EnabledSet<Light> s;
-    return s;
+    static auto* s = new EnabledSet<Light>();
+    return *s;
 }
 }  // namespace
 

@@ -6,9 +6,10 @@
 namespace engine {
 
 namespace {
+// Never destroyed: components may leave it while statics are being torn down.
 EnabledSet<MeshRenderer>& Set() {
-    static EnabledSet<MeshRenderer> s;
-    return s;
+    static auto* s = new EnabledSet<MeshRenderer>();
+    return *s;
 }
 }  // namespace
 

@@ -10,9 +10,10 @@
 namespace engine {
 
 namespace {
+// Never destroyed: components may leave it while statics are being torn down.
 EnabledSet<ParticleSystem>& Set() {
-    static EnabledSet<ParticleSystem> s;
-    return s;
+    static auto* s = new EnabledSet<ParticleSystem>();
+    return *s;
 }
 
 const Color kPastels[] = {

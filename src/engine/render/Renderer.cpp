@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "engine/core/Screen.h"
 #include "engine/platform/sdl/Window.h"
 #include "engine/render/gl/FrameTarget.h"
 #include "engine/render/gl/GlApi.h"
@@ -18,7 +19,10 @@ struct Renderer::Impl {
     gl::Api api;
     bool ok = false;
     bool hasFrame = false;
+    bool resolved = false;
+    bool windowed = false;
     int samples = 0;
+    int width = 0, height = 0;
     std::string description;
     std::unique_ptr<gl::TextureCache> textures;
     std::unique_ptr<gl::MeshCache> meshes;
@@ -29,27 +33,38 @@ struct Renderer::Impl {
     uint64_t frame = 0;
 
     Impl(Window& w, RendererOptions o) : window(w), options(std::move(o)) {}
+
+    void EnsureResolved() {
+        if (resolved) return;
+        target->Resolve();
+        resolved = true;
+    }
 };
 
 Renderer::Renderer(Window& window, RendererOptions options)
     : impl_(std::make_unique<Impl>(window, std::move(options))) {
     Impl& m = *impl_;
-    if (!window.isOpen()) {
-        spdlog::error("render: no window to draw in; nothing will be drawn");
-        return;
-    }
-    window.MakeCurrent();
-    m.api.gles = window.isGles();
-    std::string missing;
-    if (!m.api.Load([&](const char* n) { return window.GetProcAddress(n); }, missing)) {
-        spdlog::error("render: the GL context lacks {}; nothing will be drawn", missing);
-        return;
+    if (m.options.nullDevice) {
+        m.api.LoadNull();
+    } else {
+        if (!window.isOpen()) {
+            spdlog::error("render: no window to draw in; nothing will be drawn");
+            return;
+        }
+        window.MakeCurrent();
+        m.api.gles = window.isGles();
+        std::string missing;
+        if (!m.api.Load([&](const char* n) { return window.GetProcAddress(n); }, missing)) {
+            spdlog::error("render: the GL context lacks {}; nothing will be drawn", missing);
+            return;
+        }
     }
     auto str = [&](GLenum e) {
         const GLubyte* s = m.api.GetString(e);
         return s ? std::string(reinterpret_cast<const char*>(s)) : std::string();
     };
     m.description = str(GL_VERSION) + " (" + str(GL_RENDERER) + ")";
+    m.windowed = !m.options.nullDevice && !window.offscreen();
     GLint maxSamples = 0;
     m.api.GetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     m.samples = std::min(std::max(m.options.msaaSamples, 0), static_cast<int>(maxSamples));
@@ -71,7 +86,7 @@ Renderer::Renderer(Window& window, RendererOptions options)
 Renderer::~Renderer() {
     // The window should outlive the renderer; if it went first, the GL calls
     // below have no context and do nothing.
-    if (impl_->window.isOpen()) impl_->window.MakeCurrent();
+    if (impl_->window.isOpen() && !impl_->options.nullDevice) impl_->window.MakeCurrent();
     impl_->ui.reset();
     impl_->scene.reset();
     impl_->target.reset();
@@ -85,18 +100,25 @@ bool Renderer::hasFrame() const { return impl_->hasFrame; }
 void Renderer::Render(Scene* scene, const UIDrawList* ui) {
     Impl& m = *impl_;
     if (!m.ok) return;
-    int w = std::max(m.window.drawableWidth(), 1), h = std::max(m.window.drawableHeight(), 1);
+    int w = m.options.nullDevice ? Screen::width() : m.window.drawableWidth();
+    int h = m.options.nullDevice ? Screen::height() : m.window.drawableHeight();
+    w = std::max(w, 1);
+    h = std::max(h, 1);
     if (!m.target->Ensure(w, h, m.samples)) {
         // Without multisampling the frame may still fit.
         if (m.samples == 0 || !m.target->Ensure(w, h, 0)) return;
         m.samples = 0;
     }
+    m.target->BindForDrawing();
+    m.width = w;
+    m.height = h;
     m.stats = {};
     m.stats.frame = ++m.frame;
-    m.target->BindForDrawing();
     m.scene->Draw(scene, w, h, m.options.background, *m.textures, *m.meshes, m.stats);
     if (ui) m.ui->Draw(*ui, w, h, *m.textures, m.stats);
-    m.target->Resolve();
+    // Resolving waits for the frame to be drawn, so it is left to whoever
+    // needs the pixels.
+    m.resolved = false;
     if ((m.frame & 63) == 0) m.meshes->Collect();
     m.hasFrame = true;
 }
@@ -104,7 +126,9 @@ void Renderer::Render(Scene* scene, const UIDrawList* ui) {
 void Renderer::Present() {
     Impl& m = *impl_;
     if (!m.ok || !m.hasFrame) return;
-    if (!m.window.offscreen()) m.target->BlitToDefault(m.window.drawableWidth(), m.window.drawableHeight());
+    // Offscreen there is nothing to show, and swapping would only wait for the GPU.
+    if (!m.windowed) return;
+    m.target->ResolveToWindow();
     m.window.SwapBuffers();
 }
 
@@ -114,7 +138,8 @@ void Renderer::Finish() {
 
 bool Renderer::ReadPixels(Bitmap& out) {
     Impl& m = *impl_;
-    if (!m.ok || !m.hasFrame) return false;
+    if (!m.ok || !m.hasFrame || m.options.nullDevice) return false;
+    m.EnsureResolved();
     return m.target->Read(out);
 }
 
@@ -135,8 +160,8 @@ void Renderer::RegisterTexture(const std::string& path, const Bitmap& image) {
     if (impl_->ok) impl_->textures->Register(path, image);
 }
 
-int Renderer::width() const { return impl_->target ? impl_->target->width() : 0; }
-int Renderer::height() const { return impl_->target ? impl_->target->height() : 0; }
+int Renderer::width() const { return impl_->width; }
+int Renderer::height() const { return impl_->height; }
 const RenderStats& Renderer::stats() const { return impl_->stats; }
 std::string Renderer::description() const { return impl_->description; }
 

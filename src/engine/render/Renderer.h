@@ -1,8 +1,9 @@
 // Renderer: draws a scene (its cameras by depth, opaque then transparent
 // meshes, particles) and then the UI draw list, on OpenGL ES 3.0 through the
 // window's context. Every frame goes into the renderer's own multisampled
-// framebuffer; Present copies it to the window, Screenshot writes it to PNG,
-// so an offscreen window (no display at all) works the same as a real one.
+// framebuffer; Present resolves it into the window and swaps, Screenshot
+// resolves it into a texture and writes a PNG, so an offscreen window (no
+// display at all) gives the same pixels as a real one.
 #pragma once
 
 #include <filesystem>
@@ -25,6 +26,9 @@ struct RendererOptions {
     int msaaSamples = 4;
     // Clear colour when the scene has no camera.
     Color background = Color::FromHex(0xF6E7D8);
+    // No GL at all: every call does nothing, the frame is engine::Screen's
+    // size. For timing the renderer's own work; nothing can be read back.
+    bool nullDevice = false;
 };
 
 class Renderer {

@@ -43,11 +43,11 @@ int main(int argc, char** argv) {
         UIDrawList ui;
         rendertest::BuildFixedUI(ui);
         renderer.Render(&scene, &ui);
-        renderer.Present();
         if (renderer.ok() && renderer.Screenshot(out)) {
             std::printf("%s via %s\n", out.c_str(), window.videoDriver().c_str());
             rc = 0;
         }
+        renderer.Present();
         Scene::SetActive(nullptr);
     }
     return rc;

@@ -51,8 +51,8 @@ void SetContextAttributes(bool gles) {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     }
-    // The renderer draws into its own multisampled framebuffer and copies the
-    // result here, so the window's own buffer needs colour only.
+    // The renderer draws into its own multisampled framebuffer and resolves
+    // finished frames into this one, so it needs colour only.
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);

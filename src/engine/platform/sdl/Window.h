@@ -2,7 +2,8 @@
 // default; the drawable size (pixels, high-DPI aware) is what engine::Screen
 // reports. In offscreen mode there is no visible window at all: SDL's
 // offscreen video driver gives a GL context on Mesa's software renderer with
-// no display server, and the renderer draws into its own framebuffer.
+// no display server. The renderer draws into its own framebuffer either way
+// and copies finished frames into the window's.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,7 @@ struct WindowOptions {
     bool vsync = true;
     // Skips OpenGL ES and asks for desktop GL 3.3 core at once (tests of that path).
     bool desktopGl = false;
+
 
     // "540x960" (what --window takes); false leaves w and h as they were.
     static bool ParseSize(std::string_view text, int& w, int& h);

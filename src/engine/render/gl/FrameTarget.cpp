@@ -75,37 +75,41 @@ void FrameTarget::Resolve() const {
     api_.BindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void FrameTarget::BlitToDefault(int width, int height) const {
+void FrameTarget::ResolveToWindow() const {
     if (!fbo_) return;
-    api_.BindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    api_.BindFramebuffer(GL_READ_FRAMEBUFFER, msFbo_ ? msFbo_ : fbo_);
     api_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    GLenum filter = width == width_ && height == height_ ? GL_NEAREST : GL_LINEAR;
-    api_.BlitFramebuffer(0, 0, width_, height_, 0, 0, width, height, GL_COLOR_BUFFER_BIT, filter);
+    api_.BlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     api_.BindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 bool FrameTarget::Read(Bitmap& out) const {
     if (!fbo_) return false;
-    out.width = width_;
-    out.height = height_;
-    out.rgba.resize(static_cast<size_t>(width_) * height_ * 4);
-    api_.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    api_.PixelStorei(GL_PACK_ALIGNMENT, 1);
-    api_.ReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
-    api_.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    ReadFramebuffer(api_, fbo_, width_, height_, out);
+    return true;
+}
+
+void FrameTarget::ReadFramebuffer(const Api& api, GLuint fbo, int width, int height, Bitmap& out) {
+    out.width = width;
+    out.height = height;
+    out.rgba.resize(static_cast<size_t>(width) * height * 4);
+    api.BindFramebuffer(GL_FRAMEBUFFER, fbo);
+    if (fbo == 0) api.ReadBuffer(GL_BACK);
+    api.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    api.ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
+    api.BindFramebuffer(GL_FRAMEBUFFER, 0);
     // GL rows run bottom up; pictures top down.
-    const size_t row = static_cast<size_t>(width_) * 4;
+    const size_t row = static_cast<size_t>(width) * 4;
     std::vector<uint8_t> tmp(row);
-    for (int y = 0; y < height_ / 2; ++y) {
+    for (int y = 0; y < height / 2; ++y) {
         uint8_t* a = out.rgba.data() + y * row;
-        uint8_t* b = out.rgba.data() + (height_ - 1 - y) * row;
+        uint8_t* b = out.rgba.data() + (height - 1 - y) * row;
         std::memcpy(tmp.data(), a, row);
         std::memcpy(a, b, row);
         std::memcpy(b, tmp.data(), row);
     }
     // A picture of the screen is opaque whatever the blending left in alpha.
     for (size_t i = 3; i < out.rgba.size(); i += 4) out.rgba[i] = 255;
-    return true;
 }
 
 }  // namespace engine::gl

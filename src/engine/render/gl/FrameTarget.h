@@ -1,7 +1,7 @@
-// FrameTarget: where a frame is drawn. A multisampled colour and depth
-// buffer, resolved into a plain texture that screenshots read and the window
-// shows. Every frame is drawn here, windowed or not, so a window and the
-// offscreen mode give the same pixels.
+// FrameTarget: where every frame is drawn: a multisampled colour and depth
+// buffer. It is resolved into the window's framebuffer to be shown, and into
+// a plain texture when its pixels are read, by the same operation either way,
+// so a window and the offscreen mode give the same pixels.
 #pragma once
 
 #include "engine/render/Bitmap.h"
@@ -19,10 +19,13 @@ public:
     void BindForDrawing() const;
     // Multisampled buffer into the resolved texture.
     void Resolve() const;
-    // The resolved frame onto the window's own framebuffer.
-    void BlitToDefault(int width, int height) const;
+    // Multisampled buffer (or the texture, without samples) into the window's
+    // framebuffer of the same size.
+    void ResolveToWindow() const;
     // The resolved frame, top row first.
     bool Read(Bitmap& out) const;
+    // Any single-sampled framebuffer, top row first.
+    static void ReadFramebuffer(const Api& api, GLuint fbo, int width, int height, Bitmap& out);
 
     int width() const { return width_; }
     int height() const { return height_; }

@@ -99,6 +99,9 @@ struct Api {
 
     // Looks every entry point up; false (with the missing name) when one is absent.
     bool Load(const std::function<void*(const char*)>& getProc, std::string& missing);
+    // Entry points that do nothing (but hand out names and report success),
+    // so benchmarks can time the renderer's own work without any GL driver.
+    void LoadNull();
 };
 
 }  // namespace engine::gl
