@@ -49,6 +49,23 @@ TEST_F(PhysicsTest, KinematicPlatformTiltedUnderBallLetsItRollDownhill) {
     EXPECT_GT(local.y, 0.1f + 0.1f - 0.02f);  // on top of the platform, not in it
 }
 
+// A lift raised by its transform carries a ball up; once it stops it stops
+// pushing, and what rests on it can fall asleep.
+TEST_F(PhysicsTest, KinematicLiftCarriesItsLoadAndLetsItSleepWhenStopped) {
+    GameObject* lift = Box("lift", {0, -0.1f, 0}, {1, 0.2f, 1});
+    lift->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    GameObject* ball = Ball("ball", {0, 0.1f, 0});
+    Step(20);
+    for (int i = 0; i < 50; ++i) {
+        lift->transform()->SetPosition({0, -0.1f + 0.01f * static_cast<float>(i + 1), 0});
+        Step(1);
+    }
+    EXPECT_NEAR(ball->transform()->position().y, 0.6f, 0.02f);
+    Step(300);
+    EXPECT_NEAR(ball->transform()->position().y, 0.6f, 0.01f);
+    EXPECT_TRUE(ball->GetComponent<Rigidbody>()->IsSleeping());
+}
+
 struct ConstraintCase {
     const char* name;
     RigidbodyConstraints constraints;
