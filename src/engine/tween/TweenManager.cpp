@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <spdlog/spdlog.h>
+
 namespace engine {
 
 using tween_detail::TweenCore;
@@ -39,6 +41,11 @@ TweenManager::~TweenManager() {
 TweenManager& TweenManager::Current() {
     if (g_current) return *g_current;
     static TweenManager fallback;
+    static bool warned = false;
+    if (!warned) {
+        warned = true;
+        spdlog::warn("tweens are made with no tween system running; they wait until TweenManager::Current() is updated");
+    }
     return fallback;
 }
 

@@ -156,6 +156,12 @@ void EventSystem::PointerEvents() {
     Ref<GameObject> overRef(over);
 
     if (Input::pointerPressedThisFrame()) {
+        // A press whose release never came (the input was reset, the window
+        // lost focus) ends here, with no click.
+        if (pressActive_) {
+            data_.eligibleForClick = false;
+            ProcessRelease(nullptr);
+        }
         HandleEnterExit(overRef.Get());
         ProcessPress(overRef.Get());
     }

@@ -196,6 +196,19 @@ TEST_F(EventSystemTest, DestroyingThePressedObjectMidPressIsSafe) {
     EXPECT_EQ(events->currentSelectedGameObject(), nullptr);
 }
 
+TEST_F(EventSystemTest, APressThatNeverSawItsReleaseEndsAtTheNextPress) {
+    GameObject* a = Box("A", nullptr, {-200, 0}, {150, 150});
+    GameObject* b = Box("B", nullptr, {200, 0}, {150, 150});
+    Record(a, log);
+    Record(b, log);
+    Press(CenterOf(a));
+    Input::Reset();  // focus lost: the release is never reported
+    Press(CenterOf(b));
+    Release(CenterOf(b));
+    EXPECT_EQ(log, (std::vector<std::string>{"A:enter", "A:down", "A:up", "A:exit", "B:enter", "B:down", "B:up",
+                                             "B:click"}));
+}
+
 TEST_F(EventSystemTest, ClicksHappenInThePointerPhaseBeforeUpdate) {
     struct Watcher : Component {
         int* clicks = nullptr;
