@@ -3,6 +3,7 @@
 #include "app/DriverCommands.h"
 #include "core/GameRegistry.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Sprite.h"
 #include "engine/ui/UIDrawListBuilder.h"
 #include "engine/platform/sdl/AudioSystem.h"
 #include "engine/platform/sdl/InputSystem.h"
@@ -95,6 +96,7 @@ bool GameApp::Setup() {
 
     std::string assets = options_.assetDir.empty() ? engine::ResourceLoader::DefaultRoot().string() : options_.assetDir;
     engine::ResourceLoader::Instance().SetRoot(assets);
+    engine::SpriteLibrary::SetAssetRoot(assets);
     engine_->AddSystem(std::make_unique<engine::PlatformSystem>(*engine_));
     if (window_) engine_->AddSystem(std::make_unique<engine::InputSystem>(*engine_, window_.get()));
     engine_->AddSystem(std::make_unique<engine::EventSystem>());

@@ -16,12 +16,15 @@ int main(int argc, char** argv) {
     GameOptions opt;
     std::string window;
     uint64_t seed = 0;
+    bool show = false;
     cli.add_flag("--headless", opt.headless, "Run without a window (no drawing, no sound)");
+    cli.add_flag("--show", show, "With --script: keep the window and draw every frame");
     cli.add_option("--script", opt.script, "Run an automation script (FILE, or - for standard input); implies --headless");
     cli.add_option("--data-dir", opt.dataDir, "Folder for saved progress (default: $XDG_DATA_HOME/cupdrop)");
     cli.add_option("--assets", opt.assetDir, "Folder of packaged assets");
     auto* seedOpt = cli.add_option("--seed", seed, "Seed of the random source (default: random)");
     cli.add_option("--window", window, "Window size WxH (default 540x960)");
+    cli.add_option("--scene", opt.scene, "Scene file under the assets (default scenes/main.json)");
     cli.add_option("--run-seconds", opt.runSeconds, "Headless run without a script: seconds of game time");
     cli.set_version_flag("--version", std::string("cupdrop ") + CUPDROP_VERSION);
     try {
@@ -37,7 +40,7 @@ int main(int argc, char** argv) {
         return cli.exit(e);
     }
     if (*seedOpt) opt.seed = seed;
-    if (!opt.script.empty()) opt.headless = true;
+    if (!opt.script.empty() && !show) opt.headless = true;
 
     // Scripts answer on standard output; keep the console log off it.
     engine::Log::Init(!opt.script.empty());

@@ -65,6 +65,8 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> c) {
 }
 
 Transform* GameObject::SwapTransform(std::unique_ptr<Transform> t) {
+    // The old transform may sit on the scene's lists; it must leave them before it goes.
+    if (scene_) scene_->ForgetComponent(transform_);
     Transform* raw = t.get();
     raw->gameObject_ = this;
     raw->CopyLocalPoseFrom(*transform_);

@@ -518,6 +518,11 @@ void Scene::AddBehaviour(Component* c) {
     }
 }
 
+void Scene::ForgetComponent(Component* c) {
+    coroutines_.StopAllOf(c->Id());
+    RemoveBehaviour(c);
+}
+
 void Scene::RemoveBehaviour(Component* c) {
     for (int k = 0; k < kHookLists; ++k) {
         if (c->hookSlot_[k] < 0) continue;

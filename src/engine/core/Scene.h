@@ -128,6 +128,8 @@ private:
     // A started, active and enabled component sits on the list of each hook it
     // overrides, so a frame only touches components with work to do.
     void AddBehaviour(Component* c);
+    // Takes a component off every list before it is dropped without hooks.
+    void ForgetComponent(Component* c);
     void RemoveBehaviour(Component* c);
     template <class F>
     void RunHook(int list, F&& call);

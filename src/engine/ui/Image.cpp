@@ -14,7 +14,7 @@ void Image::Reflect(TypeBuilder<Image>& t) {
          [](Image& i, const std::string& v) { i.SetSprite(v); })
         .Field("shape", &Image::shape_)
         .Field("cornerRadius", &Image::cornerRadius_)
-        .Field("type", &Image::type_)
+        .Field("imageType", &Image::type_)
         .Field("fillMethod", &Image::fillMethod_)
         .Field("fillOrigin", &Image::fillOrigin_)
         .Property<float>(
