@@ -3,6 +3,7 @@
 #include "TestComponents.h"
 #include "engine/app/Engine.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 
 using namespace engine;
 using coretest::Holder;
@@ -214,6 +215,23 @@ TEST_F(SceneTest, ObjectsAreFreedWithTheScene) {
     }
     Scene::SetActive(&scene);
     EXPECT_EQ(Object::LiveCount(), before);
+}
+
+}  // namespace
+
+namespace {
+
+class TallTransform : public engine::Transform {};
+
+TEST(SceneSwap, ReplacingAStartedTransformLeavesNoStaleEntry) {
+    engine::Engine engine(true);
+    engine::GameObject* g = engine.scene().CreateGameObject("A");
+    engine.scene().RunPendingStarts();  // the plain transform is on the per-frame lists now
+    auto* t = g->ReplaceTransform<TallTransform>();
+    EXPECT_EQ(g->transform(), t);
+    engine.RunFrame(engine::Time::kFixedDeltaTime);  // would touch the freed transform
+    engine.RunFrame(engine::Time::kFixedDeltaTime);
+    EXPECT_EQ(g->transform(), t);
 }
 
 }  // namespace
