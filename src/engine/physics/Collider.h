@@ -6,7 +6,8 @@
 //
 // Material: friction and bounciness of two touching colliders combine by
 // averaging; rollingFriction (for balls) slows rolling. A compound body uses
-// the material of its first collider.
+// the material of its first collider, and collides by its Rigidbody object's
+// layer; queries look at each collider's own layer.
 #pragma once
 
 #include "engine/core/Component.h"

@@ -31,10 +31,11 @@ struct Collision {
     Rigidbody* rigidbody = nullptr;
     GameObject* gameObject = nullptr;
     Transform* transform = nullptr;
-    // Velocity of the other side minus ours, as the step began (so an impact
-    // reads as the speed it came in with, not the bounce).
+    // Velocity of the other side minus ours just before they met: an impact
+    // reads as the speed it came in with, not the bounce.
     Vector3 relativeVelocity{};
-    // Sum of the impulses the solver applied at the contacts in this step.
+    // Sum of the impulses the solver applied at the contacts in this step, as
+    // they pushed the side receiving the call.
     Vector3 impulse{};
     // Empty for exits.
     std::span<const ContactPoint> contacts;

@@ -48,17 +48,25 @@ void ContactTracker::RemovePendingExit(uint64_t a, uint64_t b) {
     if (it != pendingExits_.end()) pendingExits_.erase(it);
 }
 
-bool ContactTracker::HasHandlers(ColliderRecord* rec) {
-    if (rec->handlerStamp == stamp_) return rec->hasHandlers;
-    rec->handlerStamp = stamp_;
-    rec->hasHandlers = false;
-    GameObject* objects[2] = {rec->object, rec->body ? rec->body->object : nullptr};
-    for (GameObject* g : objects) {
-        if (!g) continue;
-        for (size_t i = 0; i < g->componentCount() && !rec->hasHandlers; ++i)
-            rec->hasHandlers = dynamic_cast<PhysicsCallbacks*>(g->componentAt(i)) != nullptr;
+const HandlerList& ContactTracker::Handlers(HandlerList& cache, const GameObject* object) {
+    size_t count = object ? object->componentCount() : 0;
+    ObjectId last = count ? object->componentAt(count - 1)->Id() : ObjectId{};
+    if (cache.object == object && cache.componentCount == count && cache.lastComponent == last) return cache;
+    cache.object = object;
+    cache.componentCount = count;
+    cache.lastComponent = last;
+    cache.handlers.clear();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = object->componentAt(i);
+        if (auto* h = dynamic_cast<PhysicsCallbacks*>(c)) cache.handlers.emplace_back(Ref<Component>(c), h);
     }
-    return rec->hasHandlers;
+    return cache;
+}
+
+bool ContactTracker::HasHandlers(ColliderRecord* rec) {
+    GameObject* bodyObject = rec->body ? rec->body->object : nullptr;
+    if (!Handlers(rec->ownHandlers, rec->object).handlers.empty()) return true;
+    return bodyObject && bodyObject != rec->object && !Handlers(rec->bodyHandlers, bodyObject).handlers.empty();
 }
 
 void ContactTracker::Collect() {
@@ -205,30 +213,30 @@ void ContactTracker::AddEvent(Kind kind, const Pair& pair, const Touch* touch) {
 }
 
 template <class F>
-void ContactTracker::ForEachHandlerOn(GameObject* object, F&& f) {
-    snapshot_.clear();
-    for (size_t i = 0; i < object->componentCount(); ++i) snapshot_.emplace_back(object->componentAt(i));
-    std::vector<Ref<Component>> comps;
-    comps.swap(snapshot_);
-    for (const Ref<Component>& ref : comps) {
-        Component* c = ref.Get();
-        if (!c || !c->isActiveAndEnabled()) continue;
-        if (auto* h = dynamic_cast<PhysicsCallbacks*>(c))
-            if (!f(h)) break;
-    }
-    comps.clear();
-    snapshot_.swap(comps);
-}
-
-template <class F>
 void ContactTracker::ForEachHandler(Collider* collider, Rigidbody* body, F&& f) {
-    Ref<GameObject> first(collider->gameObject());
-    Ref<GameObject> second(body && body->gameObject() != collider->gameObject() ? body->gameObject() : nullptr);
-    bool go = true;
-    auto guarded = [&](PhysicsCallbacks* h) { return go = f(h); };
-    if (GameObject* g = first.Get()) ForEachHandlerOn(g, guarded);
-    if (!go) return;
-    if (GameObject* g = second.Get()) ForEachHandlerOn(g, guarded);
+    GameObject* own = collider->gameObject();
+    GameObject* other = body && body->gameObject() != own ? body->gameObject() : nullptr;
+    // A collider still in the world keeps its lists on its record; one that
+    // left (an exit) is looked at afresh.
+    ColliderRecord* rec = collider->record_;
+    HandlerList& ownCache = rec ? rec->ownHandlers : scratch_[0];
+    HandlerList& otherCache = rec ? rec->bodyHandlers : scratch_[1];
+    if (!rec) scratch_[0] = scratch_[1] = HandlerList{};
+    Ref<GameObject> second(other);
+    // Copied: a handler may add or remove components, which refreshes the cache.
+    calling_ = Handlers(ownCache, own).handlers;
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1) {
+            GameObject* g = second.Get();
+            if (!g) return;
+            calling_ = Handlers(otherCache, g).handlers;
+        }
+        for (const auto& [ref, handler] : calling_) {
+            Component* c = ref.Get();
+            if (!c || !c->isActiveAndEnabled()) continue;
+            if (!f(handler)) return;
+        }
+    }
 }
 
 void ContactTracker::Deliver(const Event& e) {
@@ -317,7 +325,6 @@ void ContactTracker::Dispatch() {
     if (dispatching_) return;
     {
         DispatchScope scope(dispatching_);
-        ++stamp_;
         events_.clear();
         contacts_.clear();
         for (const Pair& p : pendingExits_) events_.push_back(Event{Kind::Exit, p});

@@ -10,6 +10,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/physics/Collision.h"
+#include "engine/physics/internal/Records.h"
 
 class btPersistentManifold;
 
@@ -23,7 +24,6 @@ class Rigidbody;
 namespace engine::physics_internal {
 
 class WorldImpl;
-struct ColliderRecord;
 
 class ContactTracker {
 public:
@@ -73,11 +73,11 @@ private:
     void RemovePendingExit(uint64_t a, uint64_t b);
     bool HasHandlers(ColliderRecord* rec);
     // Calls f(handler) on every live, enabled PhysicsCallbacks component of the
-    // collider's object and of its Rigidbody's object.
+    // collider's object and of its Rigidbody's object, until f returns false.
     template <class F>
     void ForEachHandler(Collider* collider, Rigidbody* body, F&& f);
-    template <class F>
-    void ForEachHandlerOn(GameObject* object, F&& f);
+    // The handlers of an object, refreshed if its components changed.
+    static const HandlerList& Handlers(HandlerList& cache, const GameObject* object);
 
     WorldImpl& world_;
     std::vector<Pair> touching_;      // sorted by (a, b)
@@ -92,8 +92,8 @@ private:
     std::vector<Event> events_;
     std::vector<ContactPoint> contacts_;
     std::vector<ContactPoint> flipped_;
-    std::vector<Ref<Component>> snapshot_;
-    uint64_t stamp_ = 0;
+    HandlerList scratch_[2];  // for colliders no longer in the world
+    std::vector<std::pair<Ref<Component>, PhysicsCallbacks*>> calling_;
     bool dispatching_ = false;
 };
 

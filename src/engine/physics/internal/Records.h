@@ -17,6 +17,7 @@
 
 namespace engine {
 class Collider;
+class PhysicsCallbacks;
 class Rigidbody;
 }  // namespace engine
 
@@ -35,6 +36,16 @@ enum class Placement {
     Follower,  // its own kinematic object that follows its transform: colliders of
                // kinematic bodies, and triggers of any body
     Child,     // part of a dynamic body's shape
+};
+
+// The PhysicsCallbacks components of one object, found once and kept until
+// the object's component list changes. Components are only ever appended, so
+// the count and the last one's id tell whether the list is still right.
+struct HandlerList {
+    const GameObject* object = nullptr;
+    size_t componentCount = 0;
+    ObjectId lastComponent{};
+    std::vector<std::pair<Ref<Component>, PhysicsCallbacks*>> handlers;
 };
 
 struct ColliderRecord {
@@ -72,8 +83,8 @@ struct ColliderRecord {
     bool movedSinceStep = false;
     bool kinematicAwake = false;
 
-    uint64_t handlerStamp = 0;
-    bool hasHandlers = false;
+    HandlerList ownHandlers;   // on the collider's object
+    HandlerList bodyHandlers;  // on its Rigidbody's object, when that is another
 
     btCollisionObject* collisionObject() const;
 };
