@@ -118,31 +118,36 @@ bool GameApp::Setup() {
     return true;
 }
 
+int GameApp::RunScript(std::istream& script, std::ostream& out) {
+    if (!Setup()) return 2;
+    return RunScriptNow(script, out);
+}
+
+int GameApp::RunScriptNow(std::istream& script, std::ostream& out) {
+    engine::AutomationDriver driver(*engine_);
+    engine::AddPreferenceCommands(driver);
+    AddGameDriverCommands(driver, *engine_);
+    driver.Register("screenshot", "screenshot FILE", [this](const std::vector<std::string>& a) {
+        if (a.size() != 1) throw engine::DriverError("usage: screenshot FILE");
+        if (!Screenshot(a[0])) throw engine::DriverError("the screenshot could not be written");
+        return engine::Json{{"file", a[0]}};
+    });
+    int rc = driver.Run(script, out);
+    engine_->Shutdown();
+    return rc;
+}
+
 int GameApp::Run() {
     if (!Setup()) return 2;
 
     if (!options_.script.empty()) {
-        engine::AutomationDriver driver(*engine_);
-        engine::AddPreferenceCommands(driver);
-        AddGameDriverCommands(driver, *engine_);
-        driver.Register("screenshot", "screenshot FILE", [this](const std::vector<std::string>& a) {
-            if (a.size() != 1) throw engine::DriverError("usage: screenshot FILE");
-            if (!Screenshot(a[0])) throw engine::DriverError("the screenshot could not be written");
-            return engine::Json{{"file", a[0]}};
-        });
-        int rc;
-        if (options_.script == "-") {
-            rc = driver.Run(std::cin, std::cout);
-        } else {
-            std::ifstream in(options_.script);
-            if (!in) {
-                spdlog::error("cannot open script {}", options_.script);
-                return 2;
-            }
-            rc = driver.Run(in, std::cout);
+        if (options_.script == "-") return RunScriptNow(std::cin, std::cout);
+        std::ifstream in(options_.script);
+        if (!in) {
+            spdlog::error("cannot open script {}", options_.script);
+            return 2;
         }
-        engine_->Shutdown();
-        return rc;
+        return RunScriptNow(in, std::cout);
     }
 
     if (options_.headless) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <iosfwd>
 #include <string>
 
 #include "engine/app/Engine.h"
@@ -34,6 +35,8 @@ public:
 
     // Returns the process exit code.
     int Run();
+    // Sets the game up and runs a script against it; the exit code.
+    int RunScript(std::istream& script, std::ostream& out);
 
     engine::Engine& engine() { return *engine_; }
 
@@ -44,6 +47,7 @@ public:
 private:
     bool Setup();
     bool OpenRenderer(bool offscreen);
+    int RunScriptNow(std::istream& script, std::ostream& out);
 
     GameOptions options_;
     std::unique_ptr<engine::Window> window_;
