@@ -285,4 +285,20 @@ TEST_F(PhysicsTest, BodiesJoinAWorldMadeAfterThem) {
     EXPECT_NEAR(ball->transform()->position().y, 0.1f, 0.01f);
 }
 
+TEST_F(PhysicsTest, ANewSceneGetsAFreshWorldWithTheSameSettings) {
+    Physics::SetGravity({0, -2, 0});
+    Physics::IgnoreLayerCollision(3, 4);
+    Ball("old", {0, 1, 0});
+    Step(5);
+    engine_->SetScene(std::make_unique<Scene>("Next"));
+    EXPECT_EQ(world().scene(), &scene());
+    EXPECT_EQ(world().simulatedObjectCount(), 0u);
+    EXPECT_EQ(Physics::gravity(), Vector3(0, -2, 0));
+    EXPECT_TRUE(Physics::GetIgnoreLayerCollision(4, 3));
+    GameObject* ball = Ball("new", {0, 1, 0});
+    Step(50);
+    // One second at 2 m/s²: about a metre down.
+    EXPECT_NEAR(ball->transform()->position().y, 0.0f, 0.05f);
+}
+
 }  // namespace

@@ -38,8 +38,6 @@ public:
     bool dispatching() const { return dispatching_; }
     void Clear();
 
-    size_t touchingPairCount() const { return touching_.size(); }
-
 private:
     struct Pair {
         uint64_t a = 0, b = 0;  // record ids, a < b

@@ -85,8 +85,6 @@ struct ColliderRecord {
 
     HandlerList ownHandlers;   // on the collider's object
     HandlerList bodyHandlers;  // on its Rigidbody's object, when that is another
-
-    btCollisionObject* collisionObject() const;
 };
 
 struct BodyRecord {
@@ -120,10 +118,5 @@ struct BodyRecord {
     btVector3 startVelocity{0, 0, 0};     // as the last step began
     btVector3 previousVelocity{0, 0, 0};  // as the step before began
 };
-
-inline btCollisionObject* ColliderRecord::collisionObject() const {
-    if (placement == Placement::Child) return body ? body->body.get() : nullptr;
-    return object_.get();
-}
 
 }  // namespace engine::physics_internal

@@ -25,6 +25,9 @@ class Scene;
 
 namespace engine::physics_internal {
 
+// Bodies lighter than this would break the solver.
+constexpr float kMinBodyMass = 1e-7f;
+
 // Exposes the predictive (continuous detection) manifolds, which sit in the
 // dispatcher beside the real ones but say nothing about touching.
 class DynamicsWorld : public btDiscreteDynamicsWorld {
@@ -99,7 +102,6 @@ private:
     void BuildBody(BodyRecord* b);
     void ApplyMaterial(btCollisionObject* o, const Collider* c);
     void AddToWorld(btRigidBody* o, int layer);
-    void RemoveFromWorld(btRigidBody* o);
     void SyncStandalone(ColliderRecord* rec);
     void SyncDynamic(BodyRecord* b);
     void WakeBodiesIn(const btVector3& aabbMin, const btVector3& aabbMax);
