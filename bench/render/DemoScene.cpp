@@ -110,8 +110,8 @@ void BuildDemoScene(Scene& s, Scene& templates, const DemoOptions& o) {
     sun->transform()->SetRotation(LookRotation({-0.35f, -0.9f, 0.45f}));
 
     GameObject* floor = MeshObject(s, "Floor", nullptr, MeshShape::Box, Color::FromHex(0xFFE3C9), 0.05f);
-    floor->GetComponent<MeshFilter>()->SetSize({14, 0.4f, 14});
-    floor->transform()->SetPosition({0, -0.2f, 2});
+    floor->GetComponent<MeshFilter>()->SetSize({60, 0.4f, 60});
+    floor->transform()->SetPosition({0, -0.2f, 20});
 
     // The container: an open box of five thin glassy walls, tilted.
     GameObject* box = s.CreateGameObject("Container");
@@ -127,7 +127,7 @@ void BuildDemoScene(Scene& s, Scene& templates, const DemoOptions& o) {
     for (const Wall& w : walls) {
         bool front = wi == 4;
         GameObject* g = MeshObject(s, "Wall", box, MeshShape::Box,
-                                   front ? Color(0.88f, 0.96f, 1.0f, 0.28f) : Color::FromHex(0x8ED1FC), 0.5f, front);
+                                   front ? Color(0.9f, 0.97f, 1.0f, 0.25f) : Color::FromHex(0xB9E4FF), 0.5f, front);
         g->GetComponent<MeshFilter>()->SetSize(w.size);
         g->transform()->SetLocalPosition(w.pos);
         ++wi;
@@ -159,16 +159,17 @@ void BuildDemoScene(Scene& s, Scene& templates, const DemoOptions& o) {
         b->transform()->SetPosition({-4.0f + 0.55f * static_cast<float>(i % 15), 0.22f, 2.5f + 0.6f * static_cast<float>(i / 15)});
     }
 
-    GameObject* confetti = s.CreateGameObject("ConfettiFX");
+    // Configured while inactive, so the burst on switching on uses these values.
+    GameObject* confetti = s.CreateInactiveGameObject("ConfettiFX");
     confetti->transform()->SetPosition({0, 0.5f, 0.8f});
     auto* ps = confetti->AddComponent<ParticleSystem>();
     ps->burstCount = 160;
     ps->speed = {5.0f, 9.0f};
     ps->spreadAngle = 38;
-    ps->size = {0.16f, 0.26f};
+    ps->size = {0.1f, 0.16f};
     ps->seed = 7;
 
-    GameObject* sparkle = s.CreateGameObject("Obj_keyEffect");
+    GameObject* sparkle = s.CreateInactiveGameObject("Obj_keyEffect");
     sparkle->transform()->SetPosition({2.1f, 1.3f, -0.4f});
     auto* sp = sparkle->AddComponent<ParticleSystem>();
     sp->style = ParticleStyle::Sparkles;
@@ -177,9 +178,11 @@ void BuildDemoScene(Scene& s, Scene& templates, const DemoOptions& o) {
     sp->spreadAngle = 180;
     sp->gravity = 0;
     sp->size = {0.12f, 0.22f};
-    sp->colors = {Color::FromHex(0xFFF3B0), Color::White()};
+    sp->colors = {Color::FromHex(0xFFC93C), Color::FromHex(0xFF9EC4)};
     sp->lifetime = {3, 4};
     sp->seed = 3;
+    confetti->SetActive(true);
+    sparkle->SetActive(true);
 
     if (o.ui) {
         PrefabLoader loader(".");

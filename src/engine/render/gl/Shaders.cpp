@@ -96,7 +96,8 @@ void main() {
 )";
 
 // Confetti: a flat, two-sided paper lit mostly by the ambient. Sparkles: a
-// four-pointed star with a soft glow, added on top (alpha 0 in the output).
+// four-pointed star with a soft glow, half added, half laid over, so they glow
+// on dark backgrounds and keep their colour on bright ones.
 const char* const kParticleFragment = R"(
 in vec3 vNormal;
 in vec2 vUV;
@@ -111,7 +112,7 @@ void main() {
         float star = max(0.0, 1.0 - abs(p.x * p.y) * 18.0 - r * 0.9);
         float glow = exp(-r * r * 6.0);
         float a = clamp(star + glow * 0.6, 0.0, 1.0) * vColor.a * smoothstep(1.0, 0.7, r);
-        fragColor = vec4(vColor.rgb * a, 0.0);
+        fragColor = vec4(vColor.rgb * a, a * 0.5);
         return;
     }
     float lit = 0.78 + 0.32 * abs(dot(normalize(vNormal), uToLight));
