@@ -13,6 +13,15 @@
 #include "engine/platform/DataFolder.h"
 
 namespace engine {
+// Named (not anonymous) because the store's private Statements holds these.
+namespace prefs_detail {
+struct StmtDeleter {
+    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+using Stmt = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
+}  // namespace prefs_detail
+using prefs_detail::Stmt;
+
 namespace {
 
 constexpr int kSchemaVersion = 1;
@@ -20,11 +29,6 @@ constexpr int kSchemaVersion = 1;
 constexpr int kBusyTimeoutMs = 100;
 
 enum Kind : int { kInt = 0, kFloat = 1, kString = 2 };
-
-struct StmtDeleter {
-    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
-};
-using Stmt = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
 
 int Prepare(sqlite3* db, const char* sql, Stmt& out) {
     sqlite3_stmt* raw = nullptr;

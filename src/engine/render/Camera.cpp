@@ -13,7 +13,7 @@ namespace engine {
 
 namespace {
 // Never destroyed: components may leave it while statics are being torn down.
-EnabledSet<Camera>& Set() {
+EnabledSet<Camera>& CameraSet() {
     static auto* s = new EnabledSet<Camera>();
     return *s;
 }
@@ -36,14 +36,14 @@ void Camera::Reflect(TypeBuilder<Camera>& t) {
         .Field("cullingMask", &Camera::cullingMask);
 }
 
-void Camera::OnEnable() { Set().Add(this); }
-void Camera::OnDisable() { Set().Remove(this); }
-const EnabledSet<Camera>& Camera::Enabled() { return Set(); }
+void Camera::OnEnable() { CameraSet().Add(this); }
+void Camera::OnDisable() { CameraSet().Remove(this); }
+const EnabledSet<Camera>& Camera::Enabled() { return CameraSet(); }
 
 Camera* Camera::main() {
     Camera* tagged = nullptr;
     Camera* lowest = nullptr;
-    Set().ForEach([&](Camera* c) {
+    CameraSet().ForEach([&](Camera* c) {
         if (!InActiveScene(c)) return;
         if (!tagged && c->gameObject()->CompareTag("MainCamera")) tagged = c;
         if (!lowest || c->depth < lowest->depth) lowest = c;

@@ -7,7 +7,7 @@ namespace engine {
 
 namespace {
 // Never destroyed: components may leave it while statics are being torn down.
-EnabledSet<Light>& Set() {
+EnabledSet<Light>& LightSet() {
     static auto* s = new EnabledSet<Light>();
     return *s;
 }
@@ -21,14 +21,14 @@ void Light::Reflect(TypeBuilder<Light>& t) {
         .Field("ambientIntensity", &Light::ambientIntensity);
 }
 
-void Light::OnEnable() { Set().Add(this); }
-void Light::OnDisable() { Set().Remove(this); }
-const EnabledSet<Light>& Light::Enabled() { return Set(); }
+void Light::OnEnable() { LightSet().Add(this); }
+void Light::OnDisable() { LightSet().Remove(this); }
+const EnabledSet<Light>& Light::Enabled() { return LightSet(); }
 
 Light* Light::main() {
     Light* found = nullptr;
     Scene* active = Scene::Active();
-    Set().ForEach([&](Light* l) {
+    LightSet().ForEach([&](Light* l) {
         if (!found && (!active || l->scene() == active)) found = l;
     });
     return found;

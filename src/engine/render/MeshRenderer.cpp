@@ -7,7 +7,7 @@ namespace engine {
 
 namespace {
 // Never destroyed: components may leave it while statics are being torn down.
-EnabledSet<MeshRenderer>& Set() {
+EnabledSet<MeshRenderer>& RendererSet() {
     static auto* s = new EnabledSet<MeshRenderer>();
     return *s;
 }
@@ -42,8 +42,8 @@ bool MeshRenderer::worldBounds(Bounds& out) const {
     return true;
 }
 
-void MeshRenderer::OnEnable() { Set().Add(this); }
-void MeshRenderer::OnDisable() { Set().Remove(this); }
-const EnabledSet<MeshRenderer>& MeshRenderer::Enabled() { return Set(); }
+void MeshRenderer::OnEnable() { RendererSet().Add(this); }
+void MeshRenderer::OnDisable() { RendererSet().Remove(this); }
+const EnabledSet<MeshRenderer>& MeshRenderer::Enabled() { return RendererSet(); }
 
 }  // namespace engine

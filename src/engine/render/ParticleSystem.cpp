@@ -11,7 +11,7 @@ namespace engine {
 
 namespace {
 // Never destroyed: components may leave it while statics are being torn down.
-EnabledSet<ParticleSystem>& Set() {
+EnabledSet<ParticleSystem>& ParticleSet() {
     static auto* s = new EnabledSet<ParticleSystem>();
     return *s;
 }
@@ -161,15 +161,15 @@ float ParticleSystem::AlphaOf(const Particle& p) const {
 void ParticleSystem::Update() { Simulate(Time::deltaTime()); }
 
 void ParticleSystem::OnEnable() {
-    Set().Add(this);
+    ParticleSet().Add(this);
     if (playOnAwake) Play();
 }
 
 void ParticleSystem::OnDisable() {
-    Set().Remove(this);
+    ParticleSet().Remove(this);
     Stop(true);
 }
 
-const EnabledSet<ParticleSystem>& ParticleSystem::Enabled() { return Set(); }
+const EnabledSet<ParticleSystem>& ParticleSystem::Enabled() { return ParticleSet(); }
 
 }  // namespace engine

@@ -9,15 +9,15 @@
 namespace engine {
 namespace {
 
-struct LibraryState {
+struct SpriteLibraryState {
     SpriteLibrary::Resolver resolver;
     // Null entries remember misses so that each is logged once.
     std::map<std::string, std::unique_ptr<Sprite>, std::less<>> cache;
     uint64_t generation = 1;
 };
 
-LibraryState& State() {
-    static LibraryState s;
+SpriteLibraryState& SpriteState() {
+    static SpriteLibraryState s;
     return s;
 }
 
@@ -25,7 +25,7 @@ LibraryState& State() {
 
 const Sprite* SpriteLibrary::Find(const std::string& path) {
     if (path.empty()) return nullptr;
-    LibraryState& st = State();
+    SpriteLibraryState& st = SpriteState();
     auto it = st.cache.find(path);
     if (it != st.cache.end()) return it->second.get();
     std::unique_ptr<Sprite> found;
@@ -43,13 +43,13 @@ const Sprite* SpriteLibrary::Find(const std::string& path) {
 }
 
 void SpriteLibrary::Register(const std::string& path, Sprite sprite) {
-    LibraryState& st = State();
+    SpriteLibraryState& st = SpriteState();
     st.cache[path] = std::make_unique<Sprite>(std::move(sprite));
     ++st.generation;
 }
 
 void SpriteLibrary::SetResolver(Resolver resolver) {
-    LibraryState& st = State();
+    SpriteLibraryState& st = SpriteState();
     st.resolver = std::move(resolver);
     st.cache.clear();
     ++st.generation;
@@ -87,11 +87,11 @@ SpriteLibrary::Resolver SpriteLibrary::FileResolver(std::filesystem::path root) 
 }
 
 void SpriteLibrary::Clear() {
-    LibraryState& st = State();
+    SpriteLibraryState& st = SpriteState();
     st.cache.clear();
     ++st.generation;
 }
 
-uint64_t SpriteLibrary::generation() { return State().generation; }
+uint64_t SpriteLibrary::generation() { return SpriteState().generation; }
 
 }  // namespace engine

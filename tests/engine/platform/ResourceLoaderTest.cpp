@@ -17,7 +17,7 @@ struct Sprite {
     std::thread::id parsedOn;
 };
 
-bool Contains(const std::vector<std::string>& lines, const std::string& part) {
+bool LinesContain(const std::vector<std::string>& lines, const std::string& part) {
     for (auto& l : lines)
         if (l.find(part) != std::string::npos) return true;
     return false;
@@ -91,9 +91,9 @@ TEST_F(ResourceLoaderTest, ExtensionsAreTriedInTheDocumentedOrder) {
 
 TEST_F(ResourceLoaderTest, MissingAssetsLogAndGiveNothing) {
     EXPECT_FALSE(loader.LoadBytes("Config/Nothing"));
-    EXPECT_TRUE(Contains(Log::TakeCaptured(), "Config/Nothing: not found"));
+    EXPECT_TRUE(LinesContain(Log::TakeCaptured(), "Config/Nothing: not found"));
     EXPECT_EQ(loader.Load<Sprite>("Image/Model/9999"), nullptr);
-    EXPECT_TRUE(Contains(Log::TakeCaptured(), "Image/Model/9999: not found"));
+    EXPECT_TRUE(LinesContain(Log::TakeCaptured(), "Image/Model/9999: not found"));
     EXPECT_FALSE(loader.IsCached<Sprite>("Image/Model/9999"));
 
     // A file that turns up later is found: misses are not cached.
@@ -105,19 +105,19 @@ TEST_F(ResourceLoaderTest, MissingAssetsLogAndGiveNothing) {
 
 TEST_F(ResourceLoaderTest, BadContentLogsAndGivesNothing) {
     EXPECT_FALSE(loader.LoadJson("levels/broken.json"));
-    EXPECT_TRUE(Contains(Log::TakeCaptured(), "levels/broken.json: invalid JSON"));
+    EXPECT_TRUE(LinesContain(Log::TakeCaptured(), "levels/broken.json: invalid JSON"));
     EXPECT_EQ(loader.Load<nlohmann::json>("levels/broken"), nullptr);
 
     tmp.Write("assets/Image/Model/empty.png", "");
     EXPECT_EQ(loader.Load<Sprite>("Image/Model/empty"), nullptr);
-    EXPECT_TRUE(Contains(Log::TakeCaptured(), "empty picture"));
+    EXPECT_TRUE(LinesContain(Log::TakeCaptured(), "empty picture"));
     EXPECT_FALSE(loader.IsCached<Sprite>("Image/Model/empty"));
 }
 
 TEST_F(ResourceLoaderTest, UnregisteredTypeGivesNothing) {
     struct Unknown {};
     EXPECT_EQ(loader.Load<Unknown>("Config/ShopData"), nullptr);
-    EXPECT_TRUE(Contains(Log::TakeCaptured(), "no loader registered"));
+    EXPECT_TRUE(LinesContain(Log::TakeCaptured(), "no loader registered"));
 }
 
 class ResourceLoaderEscape : public ResourceLoaderTest, public ::testing::WithParamInterface<std::string> {};
@@ -126,7 +126,7 @@ TEST_P(ResourceLoaderEscape, IsRefused) {
     const std::string& path = GetParam();
     EXPECT_FALSE(ResourceLoader::IsSafePath(path));
     EXPECT_FALSE(loader.LoadBytes(path));
-    EXPECT_TRUE(Contains(Log::TakeCaptured(), "refused"));
+    EXPECT_TRUE(LinesContain(Log::TakeCaptured(), "refused"));
     EXPECT_EQ(loader.Load<Sprite>(path), nullptr);
     EXPECT_FALSE(loader.Find(path));
 
@@ -234,7 +234,7 @@ TEST_F(ResourceLoaderTest, AsyncOfAMissingAssetCallsBackWithNothing) {
     PumpUntil([&] { return called; });
     ASSERT_TRUE(called);
     EXPECT_EQ(got, nullptr);
-    EXPECT_TRUE(Contains(Log::TakeCaptured(), "Image/Model/4040: not found"));
+    EXPECT_TRUE(LinesContain(Log::TakeCaptured(), "Image/Model/4040: not found"));
 }
 
 TEST_F(ResourceLoaderTest, DestroyingWithLoadsUnderWayIsSafe) {

@@ -65,7 +65,7 @@ bool Outside(const Plane planes[6], const Bounds& b) {
     return false;
 }
 
-uint8_t Channel(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+uint8_t ParticleChannel(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
 bool InScene(const Component* c, const Scene* scene) { return c->scene() == scene; }
 
@@ -269,7 +269,7 @@ void ScenePass::DrawParticles(Scene* scene, Camera& cam, const Matrix4x4& viewPr
         for (const Particle& p : ps->particles()) {
             float a = ps->AlphaOf(p);
             if (a <= 0.003f) continue;
-            uint8_t col[4] = {Channel(p.color.r), Channel(p.color.g), Channel(p.color.b), Channel(a)};
+            uint8_t col[4] = {ParticleChannel(p.color.r), ParticleChannel(p.color.g), ParticleChannel(p.color.b), ParticleChannel(a)};
             Vector3 c[4];
             Vector3 n;
             if (sparkle) {

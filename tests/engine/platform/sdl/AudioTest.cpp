@@ -70,7 +70,6 @@ int CountLines(const std::vector<std::string>& lines, const std::string& part) {
     return n;
 }
 
-}  // namespace
 
 TEST(AudioTest, WithoutADeviceEverythingIsSilentAndSaidOnce) {
     Log::Init(true);
@@ -179,3 +178,5 @@ TEST(AudioClipTest, NamesAndJson) {
     EXPECT_TRUE(c.empty());
     EXPECT_THROW(FieldTraits<AudioClip>::FromJson(c, 3, ctx), LoadError);
 }
+
+}  // namespace
