@@ -1,0 +1,55 @@
+// ResourceUI: the coin counter and key marks at the top of the screen, and the
+// flight of earned coins into the counter at the end of a level.
+//
+// Refreshed by PlayerData whenever coins or keys change. TweenGetCoin only
+// animates: the caller adds the coins to the store.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "core/MonoSingleton.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Transform.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+
+// Moves a top-bar element 20 layout units down, clear of the status bar.
+void ShiftDownForTopBar(engine::RectTransform* rect);
+
+class ResourceUI : public MonoSingleton<ResourceUI> {
+    CUPDROP_COMPONENT(ResourceUI)
+public:
+    static void Reflect(engine::TypeBuilder<ResourceUI>& t);
+
+    engine::Ref<engine::Text> txt_coin;
+    engine::Ref<engine::GameObject> Obj_keyRoot;
+    std::vector<engine::Ref<engine::Toggle>> list_keys;
+    engine::Ref<engine::GameObject> Obj_poolCoin;
+    engine::Ref<engine::Transform> trans_targetCoin;
+    // The running counter pulse, if any.
+    engine::Tween tempTween;
+
+    static constexpr float kFlightSeconds = 1.0f;
+    static constexpr float kPulseScale = 1.1f;
+    static constexpr float kPulseSeconds = 1.0f;
+
+    // Shows the stored coin count and one mark per key held.
+    void UpdateState();
+    void ChangKeyRootState(bool state);
+    // Flies the coin picture from trans_coin to the counter, then pulses the
+    // counter while it counts up by coinNum. callBack runs when the pulse starts.
+    void TweenGetCoin(engine::Transform* trans_coin, int coinNum, std::function<void()> callBack = {});
+
+protected:
+    void OnAwake() override;
+
+private:
+    void StartPulse(int coinNum);
+    void OnPulseUpdate(int coinNum);
+
+    float _lastPulseScale = 1.0f;
+};

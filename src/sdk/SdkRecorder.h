@@ -1,0 +1,51 @@
+// SdkRecorder: what stands behind the bridge until the publishing SDK is wired
+// in. Every SDK call the bridge makes is appended here (SDK method name and
+// arguments as text), and the remote-configuration answers come from maps that
+// tests and tools fill. Unset keys answer 0, false and "", as the SDK does.
+//
+// Main thread only, like the bridge.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+struct SdkCall {
+    std::string method;
+    std::vector<std::string> args;
+
+    bool operator==(const SdkCall&) const = default;
+};
+
+class SdkRecorder {
+public:
+    static SdkRecorder& Instance();
+
+    void Record(std::string method, std::vector<std::string> args = {});
+    const std::vector<SdkCall>& calls() const { return calls_; }
+    // The calls of one SDK method, in order.
+    std::vector<SdkCall> CallsOf(const std::string& method) const;
+    // How many times the SDK was asked `method` with exactly `args`.
+    int Count(const std::string& method, const std::vector<std::string>& args) const;
+    void ClearCalls() { calls_.clear(); }
+
+    void SetConfigInt(const std::string& key, int value) { configInt_[key] = value; }
+    void SetConfigBoolean(const std::string& key, bool value) { configBool_[key] = value; }
+    void SetShowState(const std::string& key, bool value) { showState_[key] = value; }
+    void SetChannelName(std::string name) { channelName_ = std::move(name); }
+
+    int ConfigInt(const std::string& key) const;
+    bool ConfigBoolean(const std::string& key) const;
+    bool ShowState(const std::string& key) const;
+    const std::string& ChannelName() const { return channelName_; }
+
+    // Calls and every answer back to nothing.
+    void Reset();
+
+private:
+    std::vector<SdkCall> calls_;
+    std::map<std::string, int> configInt_;
+    std::map<std::string, bool> configBool_;
+    std::map<std::string, bool> showState_;
+    std::string channelName_;
+};
