@@ -9,6 +9,19 @@
 #include "engine/ui/UITypes.h"
 #include "progress/PlayerData.h"
 #include "sdk/InlandSdkTools.h"
+#include "engine/physics/Physics.h"
+#include "engine/platform/sdl/AudioSource.h"
+#include "level/BackgroundColor.h"
+#include "level/BallsController.h"
+#include "level/BucketsManager.h"
+#include "level/ButtonEffect.h"
+#include "level/CapAphla.h"
+#include "level/GameManager.h"
+#include "level/OperateManager.h"
+#include "level/ScrollingUVs.h"
+#include "level/SimpleCupTarget.h"
+#include "level/Tansporter.h"
+#include "level/TargetCupManager.h"
 
 void RegisterGameTypes() {
     using engine::TypeRegistry;
@@ -21,4 +34,17 @@ void RegisterGameTypes() {
     TypeRegistry::Register<PlayerData>();
     TypeRegistry::Register<ResourceUI>();
     TypeRegistry::Register<InlandSdkTools>();
+    engine::RegisterPhysicsTypes();
+    engine::RegisterAudioTypes();
+    TypeRegistry::Register<BucketsManager>();
+    TypeRegistry::Register<OperateManager>();
+    TypeRegistry::Register<TargetCupManager>();
+    TypeRegistry::Register<SimpleCupTarget>();
+    TypeRegistry::Register<BallsController>();
+    TypeRegistry::Register<Tansporter>();
+    TypeRegistry::Register<CapAphla>();
+    TypeRegistry::Register<BackgroundColor>();
+    TypeRegistry::Register<ScrollingUVs>();
+    TypeRegistry::Register<ButtonEffect>();
+    TypeRegistry::Register<GameManager>();
 }
