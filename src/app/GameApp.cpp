@@ -9,6 +9,9 @@
 #include "engine/platform/sdl/InputSystem.h"
 #include "engine/platform/sdl/Window.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/render/Camera.h"
+#include "engine/core/Input.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/tween/TweenSystem.h"
 
@@ -99,6 +102,18 @@ bool GameApp::Setup() {
     engine::SpriteLibrary::SetAssetRoot(assets);
     engine_->AddSystem(std::make_unique<engine::PlatformSystem>(*engine_));
     if (window_) engine_->AddSystem(std::make_unique<engine::InputSystem>(*engine_, window_.get()));
+    // Presses reach colliders first (the container is dragged), then the UI.
+    auto* physics = engine_->AddSystem(std::make_unique<engine::PhysicsSystem>());
+    physics->SetPointerSource([](engine::PhysicsPointerSample& s) {
+        engine::Camera* cam = engine::Camera::main();
+        if (!cam) return false;
+        engine::Vector2 p = engine::Input::pointerPosition();
+        engine::Ray r = cam->ScreenPointToRay(engine::Vector3{p.x, p.y, 0});
+        s.held = engine::Input::pointerDown();
+        s.rayOrigin = r.origin;
+        s.rayDirection = r.direction;
+        return true;
+    });
     engine_->AddSystem(std::make_unique<engine::EventSystem>());
     engine_->AddSystem(std::make_unique<engine::TweenSystem>());
     if (!options_.headless) {
