@@ -50,17 +50,20 @@ GameApp::~GameApp() {
     engine::ShutdownSignal::Uninstall();
 }
 
+bool GameApp::OpenWindow(bool offscreen) {
+    engine::WindowOptions wo;
+    wo.width = options_.windowWidth;
+    wo.height = options_.windowHeight;
+    wo.offscreen = offscreen;
+    auto w = std::make_unique<engine::Window>();
+    if (!w->Open(wo)) return false;  // Open says why, once
+    window_ = std::move(w);
+    return true;
+}
+
 bool GameApp::OpenRenderer(bool offscreen) {
     if (render_) return true;
-    if (!window_) {
-        engine::WindowOptions wo;
-        wo.width = options_.windowWidth;
-        wo.height = options_.windowHeight;
-        wo.offscreen = offscreen;
-        auto w = std::make_unique<engine::Window>();
-        if (!w->Open(wo)) return false;  // Open says why, once
-        window_ = std::move(w);
-    }
+    if (!window_ && !OpenWindow(offscreen)) return false;
     engine::RendererOptions ro;
     ro.assetRoot = engine::ResourceLoader::Instance().root().string();
     render_ = engine_->AddSystem(std::make_unique<engine::RenderSystem>(*window_, ro));
@@ -79,16 +82,7 @@ bool GameApp::Screenshot(const std::string& path) {
 
 bool GameApp::Setup() {
     // The window comes first: without one the whole run is headless.
-    if (!options_.headless) {
-        engine::WindowOptions wo;
-        wo.width = options_.windowWidth;
-        wo.height = options_.windowHeight;
-        auto w = std::make_unique<engine::Window>();
-        if (w->Open(wo))
-            window_ = std::move(w);
-        else
-            options_.headless = true;
-    }
+    if (!options_.headless && !OpenWindow(false)) options_.headless = true;
     engine_ = std::make_unique<Engine>(options_.headless);
     engine::Random::InitState(options_.seed.value_or(static_cast<uint64_t>(std::random_device{}())));
     RegisterGameTypes();

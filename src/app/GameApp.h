@@ -46,6 +46,7 @@ public:
 
 private:
     bool Setup();
+    bool OpenWindow(bool offscreen);
     bool OpenRenderer(bool offscreen);
     int RunScriptNow(std::istream& script, std::ostream& out);
 

@@ -41,10 +41,14 @@ void ToggleGroup::NotifyToggleOn(Toggle* toggle, bool sendCallback) {
                       toggle && toggle->gameObject() ? toggle->gameObject()->name() : "?");
         return;
     }
+    SwitchOffAllBut(toggle, sendCallback);
+}
+
+void ToggleGroup::SwitchOffAllBut(const Toggle* keep, bool sendCallback) {
     // Listeners may change the group while we go; work on a snapshot.
     std::vector<Ref<Toggle>> others;
     for (Toggle* t : toggles())
-        if (t != toggle) others.emplace_back(t);
+        if (t != keep) others.emplace_back(t);
     for (auto& r : others) {
         Toggle* t = r.Get();
         if (!t) continue;
@@ -55,11 +59,7 @@ void ToggleGroup::NotifyToggleOn(Toggle* toggle, bool sendCallback) {
     }
 }
 
-bool ToggleGroup::AnyTogglesOn() const {
-    for (Toggle* t : toggles())
-        if (t->isOn()) return true;
-    return false;
-}
+bool ToggleGroup::AnyTogglesOn() const { return GetFirstActiveToggle() != nullptr; }
 
 std::vector<Toggle*> ToggleGroup::ActiveToggles() const {
     std::vector<Toggle*> out;
@@ -77,16 +77,7 @@ Toggle* ToggleGroup::GetFirstActiveToggle() const {
 void ToggleGroup::SetAllTogglesOff(bool sendCallback) {
     bool saved = allowSwitchOff;
     allowSwitchOff = true;
-    std::vector<Ref<Toggle>> all;
-    for (Toggle* t : toggles()) all.emplace_back(t);
-    for (auto& r : all) {
-        Toggle* t = r.Get();
-        if (!t) continue;
-        if (sendCallback)
-            t->SetIsOn(false);
-        else
-            t->SetIsOnWithoutNotify(false);
-    }
+    SwitchOffAllBut(nullptr, sendCallback);
     allowSwitchOff = saved;
 }
 

@@ -40,6 +40,9 @@ public:
     void Start() override { EnsureValidState(); }
 
 private:
+    // Turns every toggle of the group off except `keep` (none: all of them).
+    void SwitchOffAllBut(const Toggle* keep, bool sendCallback);
+
     std::vector<Ref<Toggle>> toggles_;
 };
 
