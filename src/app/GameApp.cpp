@@ -110,8 +110,9 @@ bool GameApp::Setup() {
     });
     engine_->AddSystem(std::make_unique<engine::EventSystem>());
     engine_->AddSystem(std::make_unique<engine::TweenSystem>());
+    // Headless runs keep a silent audio system, so that what would have sounded can be read.
+    engine_->AddSystem(std::make_unique<engine::AudioSystem>(assets, !options_.headless));
     if (!options_.headless) {
-        engine_->AddSystem(std::make_unique<engine::AudioSystem>(assets));
         if (!OpenRenderer(false)) {
             spdlog::error("the renderer could not start; running headless");
             return false;
@@ -132,16 +133,20 @@ int GameApp::RunScript(std::istream& script, std::ostream& out) {
     return RunScriptNow(script, out);
 }
 
-int GameApp::RunScriptNow(std::istream& script, std::ostream& out) {
-    engine::AutomationDriver driver(*engine_);
-    engine::AddPreferenceCommands(driver);
-    AddGameDriverCommands(driver, *engine_);
-    driver.Register("screenshot", "screenshot FILE", [this](const std::vector<std::string>& a) {
+std::unique_ptr<engine::AutomationDriver> GameApp::MakeDriver() {
+    auto driver = std::make_unique<engine::AutomationDriver>(*engine_);
+    engine::AddPreferenceCommands(*driver);
+    AddGameDriverCommands(*driver, *engine_);
+    driver->Register("screenshot", "screenshot FILE", [this](const std::vector<std::string>& a) {
         if (a.size() != 1) throw engine::DriverError("usage: screenshot FILE");
         if (!Screenshot(a[0])) throw engine::DriverError("the screenshot could not be written");
         return engine::Json{{"file", a[0]}};
     });
-    int rc = driver.Run(script, out);
+    return driver;
+}
+
+int GameApp::RunScriptNow(std::istream& script, std::ostream& out) {
+    int rc = MakeDriver()->Run(script, out);
     engine_->Shutdown();
     return rc;
 }

@@ -11,6 +11,7 @@
 #include "engine/app/Engine.h"
 
 namespace engine {
+class AutomationDriver;
 class Window;
 class RenderSystem;
 struct UIDrawList;
@@ -40,12 +41,17 @@ public:
 
     engine::Engine& engine() { return *engine_; }
 
+    // The pieces of RunScript, for tests that act on the game between script
+    // parts: the set-up (false when the main scene cannot load) and a driver
+    // with every command registered.
+    bool Setup();
+    std::unique_ptr<engine::AutomationDriver> MakeDriver();
+
     // Writes a PNG of what the game shows now; a headless run opens an
     // offscreen window for it the first time. False on failure (logged).
     bool Screenshot(const std::string& path);
 
 private:
-    bool Setup();
     bool OpenWindow(bool offscreen);
     bool OpenRenderer(bool offscreen);
     int RunScriptNow(std::istream& script, std::ostream& out);

@@ -1,9 +1,14 @@
 #include "level/BallsController.h"
 
+#include <cmath>
+
+#include <spdlog/spdlog.h>
+
 #include "core/ResourceUI.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
 #include "level/GameManager.h"
 #include "progress/PlayerData.h"
@@ -13,6 +18,17 @@ void BallsController::Reflect(engine::TypeBuilder<BallsController>& t) {
 }
 
 void BallsController::Awake() { gameMnager = scene()->FindObjectOfType<GameManager>(); }
+
+void BallsController::FixedUpdate() {
+    engine::Vector3 p = transform()->position();
+    if (p.y >= kWorldFloorY && std::abs(p.x) <= kWorldHalfWidth && std::abs(p.z) <= kWorldHalfWidth) return;
+    spdlog::error("ball {} left the level without touching a boundary at ({:.1f}, {:.1f}, {:.1f}); removed",
+                  gameObject()->Path(), p.x, p.y, p.z);
+    if (GameManager* gm = gameMnager.Get()) gm->LevelFailed = true;
+    // Off at once, so it is neither counted nor reported again; gone at the frame's end.
+    gameObject()->SetActive(false);
+    scene()->Destroy(gameObject());
+}
 
 void BallsController::OnTriggerEnter(engine::Collider* other) {
     engine::GameObject* hit = other->gameObject();

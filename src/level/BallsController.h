@@ -1,5 +1,7 @@
 // BallsController: on every ball. A ball takes the key it touches and loses
-// the level when it touches a "Boundery" volume.
+// the level when it touches a "Boundery" volume. A ball that leaves the world
+// without meeting a boundary (a hole in a level) is removed and loses the
+// level too, so a lost ball can never let the others complete it.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -15,6 +17,11 @@ public:
 
     engine::Ref<GameManager> gameMnager;
 
+    // Beyond these the ball has left the level for good.
+    static constexpr float kWorldFloorY = -50.0f;
+    static constexpr float kWorldHalfWidth = 100.0f;
+
     void Awake() override;
+    void FixedUpdate() override;
     void OnTriggerEnter(engine::Collider* other) override;
 };

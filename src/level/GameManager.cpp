@@ -1,5 +1,7 @@
 #include "level/GameManager.h"
 
+#include <functional>
+
 #include <spdlog/spdlog.h>
 
 #include "core/ResourceUI.h"
@@ -16,6 +18,8 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
 #include "level/BackgroundColor.h"
+#include "level/BallsController.h"
+#include "level/BucketsManager.h"
 #include "level/TargetCupManager.h"
 #include "progress/PlayerData.h"
 #include "sdk/InlandSdkTools.h"
@@ -35,6 +39,19 @@ int CurLevel() {
 
 void SetActive(const engine::Ref<engine::GameObject>& obj, bool value) {
     if (engine::GameObject* g = obj.Get()) g->SetActive(value);
+}
+
+bool AnyInSubtree(const engine::GameObject& g, const std::function<bool(const engine::GameObject&)>& test) {
+    if (test(g)) return true;
+    for (size_t i = 0; i < g.childCount(); ++i)
+        if (AnyInSubtree(*g.child(i), test)) return true;
+    return false;
+}
+
+void WireButton(engine::GameObject* root, const char* path, GameManager* gm, void (GameManager::*handler)()) {
+    if (!root) return;
+    if (engine::GameObject* g = root->FindByRelativePath(path))
+        if (auto* button = g->GetComponent<engine::Button>()) button->onClick.Add(gm, handler);
 }
 
 }  // namespace
@@ -113,11 +130,10 @@ void GameManager::Start() {
     if (engine::Button* skip = btn_skip.Get()) ChangeTopPosition(skip->gameObject());
     if (CurLevel() != 0) SetActive(Obj_guideUI, false);
 
-    // Scene files carry no click wiring, so the failed screen's retry button is joined here.
-    if (engine::GameObject* menu = LevelFailedMenu.Get())
-        if (engine::GameObject* retry = menu->FindByRelativePath("Panel/btn_retry"))
-            if (auto* button = retry->GetComponent<engine::Button>())
-                button->onClick.Add(this, &GameManager::BtnEvent_LevelFailContinute);
+    // Scene files carry no click wiring, so the result screens' buttons are joined here.
+    WireButton(LevelFailedMenu.Get(), "Panel/btn_retry", this, &GameManager::BtnEvent_LevelFailContinute);
+    // TODO(level-complete screen): its own buttons replace this continue button.
+    WireButton(LvlCompletedMenu.Get(), "Panel/btn_next", this, &GameManager::BtnEvent_LevelCompletedContinute);
 }
 
 void GameManager::FixedUpdate() {
@@ -153,7 +169,12 @@ engine::Coroutine GameManager::waitShowPanel() {
 
 // TODO(post-level choice): the level-complete screen or the chest room; for
 // now the level-complete menu.
-void GameManager::ShowResultPanel() { SetActive(LvlCompletedMenu, true); }
+void GameManager::ShowResultPanel() {
+    if (engine::GameObject* menu = LvlCompletedMenu.Get())
+        if (engine::GameObject* label = menu->FindByRelativePath("Panel/txt_level"))
+            if (auto* text = label->GetComponent<engine::Text>()) text->SetText(kLevelLabelPrefix + std::to_string(CurLevel() + 1));
+    SetActive(LvlCompletedMenu, true);
+}
 
 engine::Coroutine GameManager::ShowFailedMenu() {
     engine::PreferencesStore::Instance().SetInt("levelFail", CurLevel() + 1);
@@ -198,7 +219,11 @@ void GameManager::BtnEvent_LevelFailContinute() {
 void GameManager::BtnEvent_LevelCompletedContinute() {
     SetActive(ConfettiFX, false);
     SetActive(LvlCompletedMenu, false);
-    // TODO(level sequence): SceneMangment::Instance()->NextLevel();
+    // TODO(level sequence): SceneMangment::Instance()->NextLevel(), with the
+    // counter advanced by the level-complete screen; until then both here.
+    if (PlayerData* data = PlayerData::Instance()) data->SetLevelData(data->GetCurLevel() + 1);
+    SetActive(Obj_guideUI, false);
+    BuildSampleLevel(kSampleLevels[static_cast<size_t>(CurLevel()) % kSampleLevels.size()]);
     tempCor = {};
 }
 
@@ -244,7 +269,15 @@ engine::GameObject* GameManager::BuildSampleLevel(const std::string& templateNam
         try {
             engine::PrefabLoader loader(engine::ResourceLoader::Instance().root());
             tmpl = loader.LoadPrefab(templates, templateName);
-            if (tmpl) tmpl->SetName(templateName);
+            if (tmpl) {
+                tmpl->SetName(templateName);
+                try {
+                    CheckLevelTemplate(*tmpl, templateName + ".json");
+                } catch (const engine::LoadError&) {
+                    templates.DestroyImmediate(tmpl);  // not kept, so every try reports it
+                    throw;
+                }
+            }
         } catch (const engine::LoadError& e) {
             spdlog::error("{}", e.what());
             return nullptr;
@@ -253,6 +286,34 @@ engine::GameObject* GameManager::BuildSampleLevel(const std::string& templateNam
     if (!tmpl) return nullptr;
     engine::GameObject* level = scene()->Instantiate(tmpl, parent);
     level->SetName(templateName.substr(templateName.find_last_of('/') + 1));
+
+    // What a level start shows (the level sequence's rules, in the meantime here).
+    // TODO(level sequence): SceneMangment::StartLv takes these over.
+    if (engine::GameObject* top = Obj_top.Get())
+        if (engine::GameObject* label = top->FindByRelativePath("txt_level"))
+            if (auto* text = label->GetComponent<engine::Text>()) text->SetText(kLevelLabelPrefix + std::to_string(CurLevel() + 1));
+    if (engine::Button* skip = btn_skip.Get()) {
+        bool show = engine::PreferencesStore::Instance().GetInt("levelFail") != 0;
+        skip->gameObject()->SetActive(show);
+        if (show) {
+            engine::PreferencesStore::Instance().SetInt("levelFail", 0);
+            if (InlandSdkTools* sdk = InlandSdkTools::instance())
+                sdk->CustomEvent(fmt::format("key_btnShow_{0}", ::ToString(AwardAdType::skip)));
+        }
+    }
     if (BackgroundColor* bg = BackgroundColor::Instance()) bg->RandomColor();
     return level;
+}
+
+void GameManager::CheckLevelTemplate(const engine::GameObject& tmpl, const std::string& file) {
+    bool container = AnyInSubtree(tmpl, [](const engine::GameObject& g) {
+        return g.GetComponent<BucketsManager>() != nullptr || g.CompareTag("Player");
+    });
+    if (!container)
+        throw engine::LoadError(file + ": the level has no container (an object with a BucketsManager, or turned "
+                                       "objects tagged \"Player\")");
+    bool balls = AnyInSubtree(tmpl, [](const engine::GameObject& g) {
+        return g.CompareTag("Ball") && g.GetComponent<BallsController>() != nullptr;
+    });
+    if (!balls) throw engine::LoadError(file + ": the level has no balls (objects tagged \"Ball\" with a BallsController)");
 }

@@ -92,6 +92,9 @@ public:
     static inline const std::vector<std::string> kSampleLevels = {"levels/sample1", "levels/sample2",
                                                                   "levels/sample3"};
     const std::string& currentLevelTemplate() const { return currentLevel_; }
+    // A level needs a container to turn and balls to pour; a template without
+    // either is a load error naming the file.
+    static void CheckLevelTemplate(const engine::GameObject& tmpl, const std::string& file);
 
 private:
     void ResetRunState();

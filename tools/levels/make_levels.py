@@ -127,6 +127,13 @@ def key(pos):
     }
 
 
+def cap_plank(name, pos, size, colour, rot=(0, 0, 0)):
+    """A plank that turns see-through while a ball touches it (drawn blended, so the fade shows)."""
+    o = box(name, pos, size, colour, rot=rot, extra=[{"type": "CapAphla"}])
+    o["components"][1]["materials"][0]["transparent"] = True
+    return o
+
+
 def level(name, children):
     return {"name": name, "children": children}
 
@@ -152,8 +159,7 @@ write("sample2", level("sample2", container("Bucket", (-0.5, 4.2, 0), 2, PASTEL[
     box("Teleport", (-1.0, -0.2, 0), (0.9, 0.4, 1.2), PASTEL["lilac"], trigger=True,
         extra=[{"type": "Tansporter", "Target": "Exit"}]),
     {"name": "Exit", "transform": {"position": [2.2, -0.4, 0]}},
-    box("Cap", (1.9, -1.3, 0), (1.4, 0.12, 1.2), PASTEL["lemon"], rot=(0, 0, 8),
-        extra=[{"type": "CapAphla"}]),
+    cap_plank("Cap", (1.9, -1.3, 0), (1.4, 0.12, 1.2), PASTEL["lemon"], rot=(0, 0, 8)),
     box("ChimeZone", (1.2, -2.0, 0), (1.2, 0.4, 1.2), "", trigger=True, render=False,
         extra=[{"type": "SimpleCupTarget", "DropInCup": "Sound/DropInCup.wav"}, {"type": "AudioSource"}]),
     cup("Cup", (0.8, -4.0, 0), 2, PASTEL["peach"]),
@@ -169,3 +175,67 @@ write("sample3", level("sample3",
                        funnel(0.8) + [pad, cup("Cup", (0, -1.4, 0), 4, PASTEL["mint"]),
                                        box("RailLeft", (-3.3, 3.4, 0), (0.2, 5.2, 1.2), PASTEL["cream"]),
                                        box("RailRight", (3.3, 3.4, 0), (0.2, 5.2, 1.2), PASTEL["cream"])] + boundaries()))
+
+
+# Small levels for the scenario tests (tests/app/levels): each sets up one
+# situation of a level run. Every level needs a container, so an empty one
+# waits off to the side where it is.
+TEST_OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "app", "levels")
+
+
+def write_test(name, children):
+    os.makedirs(TEST_OUT, exist_ok=True)
+    path = os.path.join(TEST_OUT, name + ".json")
+    with open(path, "w") as f:
+        json.dump(level(name, children), f, indent=1, ensure_ascii=False)
+        f.write("\n")
+    print(path)
+
+
+def parked():
+    return container("Bucket", (-3.5, 7.5, 0), 0, PASTEL["sky"])
+
+
+def balls_at(*positions):
+    return [ball(i + 1, p) for i, p in enumerate(positions)]
+
+
+# One ball drops straight into a cup that takes one.
+write_test("t_win", parked() + balls_at((0, 2, 0)) + [cup("Cup", (0, -1.4, 0), 1, PASTEL["pink"])] + boundaries())
+# One ball drops onto the bottom boundary.
+write_test("t_boundary", parked() + balls_at((0, 2, 0)) + boundaries())
+# Two balls drop side by side into two cups; the right cup also lies inside a
+# boundary, so the last entry and the loss come in the same step.
+write_test("t_same_step", parked() + balls_at((-2, 2, 0), (2, 2, 0)) + [
+    cup("CupLeft", (-2, -1.4, 0), 1, PASTEL["pink"]),
+    cup("CupRight", (2, -1.4, 0), 1, PASTEL["mint"]),
+    box("BounderyInCup", (2, -1.4 + 0.45, 0), (1.7, 0.7, 1.0), "", trigger=True, tag="Boundery", render=False),
+] + boundaries())
+# Two balls one above the other into a cup that takes one.
+write_test("t_overfill", parked() + balls_at((0, 1.5, 0), (0, 3.0, 0)) +
+           [cup("Cup", (0, -1.4, 0), 1, PASTEL["pink"])] + boundaries())
+# Two balls fall together through one key into a cup that takes two.
+write_test("t_key", parked() + balls_at((-0.25, 2.5, 0), (0.25, 2.5, 0)) +
+           [key((0, 1.0, 0)), cup("Cup", (0, -1.4, 0), 2, PASTEL["pink"])] + boundaries())
+# A ball drops into a teleport that sends it above a cup on the other side;
+# without the teleport it would fall onto a boundary.
+write_test("t_teleport", parked() + balls_at((-2, 2, 0)) + [
+    box("Teleport", (-2, 0, 0), (0.9, 0.4, 1.2), PASTEL["lilac"], trigger=True,
+        extra=[{"type": "Tansporter", "Target": "Exit"}]),
+    {"name": "Exit", "transform": {"position": [2, 1, 0]}},
+    box("BounderyUnder", (-2, -2, 0), (1.5, 0.5, 2), "", trigger=True, tag="Boundery", render=False),
+    cup("Cup", (2, -1.4, 0), 1, PASTEL["pink"]),
+] + boundaries())
+# A ball rests on a cap plank carried by the container; turning the container
+# rolls it off the cap and into a cup.
+shelf = {"name": "Shelf", "transform": {"position": [0, 1.5, 0]},
+         "components": [{"type": "Rigidbody", "isKinematic": True}, {"type": "BucketsManager", "sensitivity": 200}],
+         "children": [cap_plank("Cap", (0, 0, 0), (1.6, 0.15, 1.2), PASTEL["lemon"]),
+                      box("Lip", (-0.75, 0.2, 0), (0.1, 0.3, 1.2), PASTEL["lemon"])]}
+write_test("t_cap", [shelf] + balls_at((0.2, 1.9, 0)) + [cup("Cup", (2.2, -1.4, 0), 1, PASTEL["pink"])] + boundaries())
+# A ball falls through a hole: nothing below it but the end of the world.
+write_test("t_hole", parked() + balls_at((0, 2, 0)) + [
+    box("BounderyLeft", (-5.5, 1, 0), (1, 16, 4), "", trigger=True, tag="Boundery", render=False)])
+# Bad templates: no container, and no balls.
+write_test("t_no_container", balls_at((0, 2, 0)) + [cup("Cup", (0, -1.4, 0), 1, PASTEL["pink"])])
+write_test("t_no_balls", parked() + [cup("Cup", (0, -1.4, 0), 1, PASTEL["pink"])] + boundaries())

@@ -23,8 +23,9 @@ struct AudioSystem::Chunk {
     }
 };
 
-AudioSystem::AudioSystem(std::filesystem::path assetRoot) : assetRoot_(std::move(assetRoot)) {
+AudioSystem::AudioSystem(std::filesystem::path assetRoot, bool openDevice) : assetRoot_(std::move(assetRoot)) {
     g_instance = this;
+    if (!openDevice) return;
     std::string why;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         why = SDL_GetError();
@@ -61,6 +62,11 @@ AudioSystem::~AudioSystem() {
 
 AudioSystem* AudioSystem::Instance() { return g_instance; }
 
+uint64_t AudioSystem::PlayCount(const std::string& clipPath) const {
+    auto it = playsByClip_.find(clipPath);
+    return it == playsByClip_.end() ? 0 : it->second;
+}
+
 std::string AudioSystem::Resolve(const std::string& path) const {
     std::filesystem::path p = path;
     if (p.is_relative()) p = assetRoot_ / p;
@@ -94,6 +100,7 @@ AudioSystem::Chunk* AudioSystem::LoadChunk(const AudioClip& clip) {
 
 AudioVoice AudioSystem::Play(const AudioClip& clip, float volume, bool loop) {
     ++requests_;
+    if (!clip.empty()) ++playsByClip_[clip.path];
     if (!device_ || clip.empty()) return {};
     Chunk* c = LoadChunk(clip);
     if (!c) return {};

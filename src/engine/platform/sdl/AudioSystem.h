@@ -26,7 +26,9 @@ struct AudioVoice {
 
 class AudioSystem : public EngineSystem {
 public:
-    explicit AudioSystem(std::filesystem::path assetRoot);
+    // With openDevice false (headless runs) nothing is opened: every call is
+    // accepted and counted, and nothing sounds.
+    explicit AudioSystem(std::filesystem::path assetRoot, bool openDevice = true);
     ~AudioSystem() override;
 
     // The open audio system, or null (no sound at all: calls are skipped).
@@ -56,6 +58,9 @@ public:
 
     // Plays asked for since start, sounding or not (tests and the driver read it).
     uint64_t playRequests() const { return requests_; }
+    // The same, per clip path (one-shots and loops; music is not counted).
+    const std::map<std::string, uint64_t>& playsByClip() const { return playsByClip_; }
+    uint64_t PlayCount(const std::string& clipPath) const;
 
     void ApplicationPause(bool paused) override;
     void ApplicationQuit() override;
@@ -72,6 +77,7 @@ private:
     float master_ = 1.0f;
     bool muted_ = false;
     uint64_t requests_ = 0;
+    std::map<std::string, uint64_t> playsByClip_;
     uint64_t serial_ = 0;
     std::map<std::string, std::unique_ptr<Chunk>> chunks_;  // null chunk: failed to load
     std::vector<uint64_t> channelSerial_;
