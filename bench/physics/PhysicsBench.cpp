@@ -1,8 +1,9 @@
 // One physics step of a level-like world — twenty balls in an open box on a
 // kinematic body that is turned back and forth, a floor below, a cup trigger —
 // run through the engine (PhysicsSystem and components, with callbacks on the
-// balls and the cup) and built directly in Bullet and stepped alone. The goal
-// is the engine at most 1.3 times Bullet alone.
+// balls and the cup), through the engine with the game's own level pieces and
+// level controller, and built directly in Bullet and stepped alone. The goal
+// is the engine and the game at most 1.3 times Bullet alone.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -18,6 +19,13 @@
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/platform/PreferencesStore.h"
+#include "level/BallsController.h"
+#include "level/GameManager.h"
+#include "level/TargetCupManager.h"
+
+#include <filesystem>
+#include <unistd.h>
 
 using namespace engine;
 
@@ -52,17 +60,36 @@ struct CupPiece : Component, PhysicsCallbacks {
     void OnTriggerEnter(Collider* other) override { entries += other->gameObject()->CompareTag("Ball"); }
 };
 
+// Times Bullet's own step inside the frame loop, for the same-state ratio.
+struct TimedPhysicsSystem : PhysicsSystem {
+    std::chrono::steady_clock::duration inStep{};
+    void PhysicsStep(float dt) override {
+        auto t0 = std::chrono::steady_clock::now();
+        PhysicsSystem::PhysicsStep(dt);
+        inStep += std::chrono::steady_clock::now() - t0;
+    }
+};
+
 struct EngineWorld {
     std::unique_ptr<Engine> engine;
     PhysicsSystem* physics = nullptr;
     GameObject* bucket = nullptr;
     int step = 0;
 
-    EngineWorld() {
+    // With `game`, the pieces are the game's own (ball, cup, level
+    // controller judging the run at every step) instead of small stand-ins.
+    explicit EngineWorld(bool game = false) {
         RegisterPhysicsTypes();
         engine = std::make_unique<Engine>(true);
-        physics = engine->AddSystem(std::make_unique<PhysicsSystem>());
+        physics = engine->AddSystem(std::make_unique<TimedPhysicsSystem>());
         Scene& s = engine->scene();
+        if (game) {
+            static const std::filesystem::path prefs =
+                std::filesystem::temp_directory_path() / ("cupdrop_bench_" + std::to_string(::getpid()) + ".db");
+            std::filesystem::remove(prefs);
+            PreferencesStore::Open(prefs);
+            s.CreateGameObject("Game Manager")->AddComponent<GameManager>()->rotateParam = 1;
+        }
         GameObject* floor = s.CreateGameObject("floor");
         floor->transform()->SetPosition({0, -2.5f, 0});
         floor->AddComponent<BoxCollider>()->SetSize({10, 1, 10});
@@ -71,7 +98,11 @@ struct EngineWorld {
         auto* zone = cup->AddComponent<BoxCollider>();
         zone->SetSize({1, 0.6f, 1});
         zone->SetIsTrigger(true);
-        cup->AddComponent<CupPiece>();
+        if (game) {
+            cup->AddComponent<TargetCupManager>()->BallsNedded = kBalls;
+        } else {
+            cup->AddComponent<CupPiece>();
+        }
         bucket = s.CreateGameObject("bucket");
         bucket->AddComponent<Rigidbody>()->SetIsKinematic(true);
         for (const WallSpec& w : kWalls) {
@@ -90,8 +121,13 @@ struct EngineWorld {
             auto* rb = b->AddComponent<Rigidbody>();
             rb->SetMass(0.1f);
             rb->SetCollisionDetectionMode(CollisionDetectionMode::Continuous);
-            b->AddComponent<BallPiece>();
+            if (game) {
+                b->AddComponent<BallsController>();
+            } else {
+                b->AddComponent<BallPiece>();
+            }
         }
+        s.RunPendingStarts();
         for (int i = 0; i < kWarmUpSteps; ++i) Step();
     }
 
@@ -239,6 +275,30 @@ void BM_PhysicsStep_EngineFrame(benchmark::State& state) {
     for (auto _ : state) w.engine->RunPhysicsSteps(1);
 }
 BENCHMARK(BM_PhysicsStep_EngineFrame)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
+// The same fixed step with the game's pieces and its level controller: the
+// cost a level adds on top of Bullet, to compare with BulletAlone.
+// game_over_bullet: the whole step over Bullet's share of it, on the same
+// world state (the worlds of the other benchmarks drift apart from this one).
+void BM_PhysicsStep_GameFrame(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    EngineWorld w(true);
+    w.bucket->AddComponent<Rocker>();
+    auto* timed = static_cast<TimedPhysicsSystem*>(w.physics);
+    timed->inStep = {};
+    Clock::duration total{};
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        w.engine->RunPhysicsSteps(1);
+        total += Clock::now() - t0;
+    }
+    double bulletUs = std::chrono::duration<double, std::micro>(timed->inStep).count();
+    double totalUs = std::chrono::duration<double, std::micro>(total).count();
+    state.counters["bullet_us"] = benchmark::Counter(bulletUs, benchmark::Counter::kAvgIterations);
+    state.counters["game_over_bullet"] = bulletUs > 0 ? totalUs / bulletUs : 0;
+    state.counters["balls"] = w.engine->scene().CountWithTag("Ball");
+}
+BENCHMARK(BM_PhysicsStep_GameFrame)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
 }  // namespace
 
