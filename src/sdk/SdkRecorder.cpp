@@ -1,6 +1,10 @@
 #include "sdk/SdkRecorder.h"
 
 #include <algorithm>
+#include <memory>
+
+#include "engine/platform/JavaBridge.h"
+#include "sdk/InlandSdkTools.h"
 
 SdkRecorder& SdkRecorder::Instance() {
     static SdkRecorder recorder;
@@ -43,4 +47,50 @@ void SdkRecorder::Reset() {
     configBool_.clear();
     showState_.clear();
     channelName_.clear();
+}
+
+namespace {
+
+using engine::JavaType;
+using engine::JavaValue;
+
+// Answers every call: records it and replies from the recorder's maps.
+class RecordingActivity : public engine::JavaPeer {
+public:
+    explicit RecordingActivity(SdkRecorder& recorder) : JavaPeer("org.cupdrop.sdk.RecordingActivity"), rec_(recorder) {}
+
+protected:
+    std::optional<JavaValue> Unmatched(const std::string& name, JavaType result,
+                                       const std::vector<JavaValue>& args) override {
+        std::vector<std::string> text;
+        for (const JavaValue& a : args) text.push_back(a.ToString());
+        rec_.Record(name, text);
+        const std::string key = text.empty() ? std::string() : text.front();
+        switch (result) {
+            case JavaType::Void: return JavaValue();
+            case JavaType::Boolean:
+                if (name == "showState") return JavaValue(rec_.ShowState(key));
+                if (name == "GetConfigBoolean") return JavaValue(rec_.ConfigBoolean(key));
+                return JavaValue(false);
+            case JavaType::Int: return JavaValue(name == "GetConfigInt" ? rec_.ConfigInt(key) : 0);
+            case JavaType::Long: return JavaValue(int64_t{0});
+            case JavaType::Float: return JavaValue(0.0f);
+            case JavaType::Double: return JavaValue(0.0);
+            case JavaType::String: return JavaValue(name == "getChannelName" ? rec_.ChannelName() : std::string());
+            case JavaType::Object: return JavaValue(engine::JavaObject());
+        }
+        return std::nullopt;
+    }
+
+private:
+    SdkRecorder& rec_;
+};
+
+}  // namespace
+
+void SdkRecorder::Plug() {
+    auto cls = std::make_shared<engine::JavaPeer>(InlandSdkTools::kPlayerClass);
+    cls->SetField(InlandSdkTools::kCurrentActivityField,
+                  engine::JavaObject(std::make_shared<RecordingActivity>(*this)));
+    engine::JavaBridge::RegisterClass(std::move(cls));
 }

@@ -1,7 +1,11 @@
-// SdkRecorder: what stands behind the bridge until the publishing SDK is wired
-// in. Every SDK call the bridge makes is appended here (SDK method name and
-// arguments as text), and the remote-configuration answers come from maps that
-// tests and tools fill. Unset keys answer 0, false and "", as the SDK does.
+// SdkRecorder: the record of every SDK method call (name and arguments as
+// text), kept by whatever answers on the Java side: the desktop SDK simulator
+// records here, and so does the recorder's own stand-in activity.
+//
+// Plug() registers that stand-in as the player activity, for runs with no Java
+// side at all (plain tests): it answers every method, the configuration
+// getters, "showState" and "getChannelName" from the maps below, anything else
+// with 0, false or "". Unset keys answer 0, false and "", as the SDK does.
 //
 // Main thread only, like the bridge.
 #pragma once
@@ -41,6 +45,9 @@ public:
 
     // Calls and every answer back to nothing.
     void Reset();
+
+    // Registers the stand-in activity under the player class name.
+    void Plug();
 
 private:
     std::vector<SdkCall> calls_;

@@ -1,0 +1,4 @@
+// Registers the SDK components for scene loading.
+#pragma once
+
+void RegisterSdkTypes();
