@@ -1,0 +1,70 @@
+// Decodes one .NET binary object stream into a Graph. Bytes after the
+// MessageEnd record are ignored (a rewritten file may keep an old tail).
+//
+// Hostile input is refused with nrbf::Error, never trusted: lengths and counts
+// are checked against the bytes left before anything is allocated, inline
+// records nest at most kMaxDepth deep, runs of nulls are counted, not stored,
+// and every reference must resolve once the stream has ended.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "config/NrbfGraph.h"
+
+namespace nrbf {
+
+class Reader {
+public:
+    static constexpr int kMaxDepth = 32;
+
+    explicit Reader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+
+    // Reads up to and including MessageEnd. Throws nrbf::Error.
+    Graph Read();
+    // Where MessageEnd ended, after Read().
+    size_t end() const { return pos_; }
+
+private:
+    struct Pending {
+        int32_t id;
+        uint32_t offset;
+    };
+
+    [[noreturn]] void Fail(const std::string& what) const;
+    void Need(size_t n) const;
+    size_t Left() const { return bytes_.size() - pos_; }
+    uint8_t U8();
+    int32_t I32();
+    uint32_t U32();
+    std::string String();
+    int32_t ObjectId();
+
+    void ReadHeader();
+    void ReadLibrary();
+    uint32_t ReadObject(uint8_t code, int depth);
+    uint32_t ReadClass(uint8_t code, int depth);
+    uint32_t ReadClassInfo(bool system, bool withTypes);
+    void ReadMemberTypes(ClassInfo& info);
+    uint32_t ReadArray(uint8_t code, int depth);
+    void ReadElements(uint32_t node, BinaryType type, PrimitiveType primitive, int depth);
+    Value ReadPrimitive(PrimitiveType type);
+    // One member or element written as a record; a run of nulls sets nullRun_.
+    Value ReadValueRecord(int depth);
+    uint32_t AddNode(Node node);
+
+    std::span<const uint8_t> bytes_;
+    size_t pos_ = 0;
+    // Where the record being read began, and its type, for error messages.
+    size_t recordStart_ = 0;
+    uint8_t recordCode_ = 0;
+    uint32_t nullRun_ = 0;
+    Graph graph_;
+    std::unordered_map<int32_t, std::string> libraries_;
+    std::vector<Pending> references_;
+};
+
+}  // namespace nrbf

@@ -1,0 +1,106 @@
+#include "config/SafeFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+[[noreturn]] void Fail(const fs::path& file, const std::string& step, int err) {
+    throw std::runtime_error(file.string() + ": " + step + ": " + std::strerror(err));
+}
+
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    int release() {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+private:
+    int fd_;
+};
+
+void SyncFolder(const fs::path& folder) {
+    Fd dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() < 0) Fail(folder, "open folder to flush", errno);
+    if (::fsync(dir.get()) != 0) Fail(folder, "flush folder", errno);
+}
+
+}  // namespace
+
+fs::path SafeFile::BackupOf(const fs::path& file) { return fs::path(file.string() + ".bak"); }
+fs::path SafeFile::TemporaryOf(const fs::path& file) { return fs::path(file.string() + ".tmp"); }
+
+void SafeFile::Replace(const fs::path& file, std::span<const uint8_t> bytes) {
+    const fs::path tmp = TemporaryOf(file);
+    {
+        Fd out(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+        if (out.get() < 0) Fail(tmp, "create", errno);
+        size_t done = 0;
+        while (done < bytes.size()) {
+            ssize_t n = ::write(out.get(), bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                int err = errno;
+                ::unlink(tmp.c_str());
+                Fail(tmp, "write", err);
+            }
+            done += static_cast<size_t>(n);
+        }
+        if (::fsync(out.get()) != 0) {
+            int err = errno;
+            ::unlink(tmp.c_str());
+            Fail(tmp, "flush", err);
+        }
+        if (::close(out.release()) != 0) Fail(tmp, "close", errno);
+    }
+    std::error_code ec;
+    if (fs::exists(file, ec)) {
+        // The backup is a second name for the old file: the file itself is
+        // never missing, even for a moment.
+        const fs::path bak = BackupOf(file);
+        fs::remove(bak, ec);
+        fs::create_hard_link(file, bak, ec);
+        if (ec) fs::copy_file(file, bak, fs::copy_options::overwrite_existing, ec);
+        if (ec) Fail(bak, "keep backup", ec.value());
+    }
+    if (::rename(tmp.c_str(), file.c_str()) != 0) {
+        int err = errno;
+        ::unlink(tmp.c_str());
+        Fail(file, "replace", err);
+    }
+    SyncFolder(file.parent_path());
+}
+
+std::optional<std::vector<uint8_t>> SafeFile::Read(const fs::path& file) {
+    Fd in(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0) {
+        if (errno == ENOENT) return std::nullopt;
+        Fail(file, "open", errno);
+    }
+    std::vector<uint8_t> bytes;
+    uint8_t buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(in.get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) Fail(file, "read", errno);
+        if (n == 0) break;
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    return bytes;
+}

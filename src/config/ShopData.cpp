@@ -1,0 +1,30 @@
+#include "config/ShopData.h"
+
+#include "engine/platform/DeviceServices.h"
+#include "progress/PlayerData.h"
+
+namespace Assets::Config {
+
+const std::string& ShopData::Name() const {
+    EAppLanguage language;
+    if (PlayerData* data = PlayerData::Instance())
+        language = data->CurrentLanguage();
+    else  // no scene yet: the same rule PlayerData applies
+        language = engine::DeviceServices::Instance().systemLanguage() == engine::SystemLanguage::Chinese
+                       ? EAppLanguage::Chinese
+                       : EAppLanguage::English;
+    return language == EAppLanguage::Chinese ? Describe_CN : Describe_EN;
+}
+
+const RecordFields<ShopData>& ShopData::Fields() {
+    static const RecordFields<ShopData> fields{
+        {"ID", &ShopData::ID},           {"Describe_CN", &ShopData::Describe_CN},
+        {"Describe_EN", &ShopData::Describe_EN}, {"Icon", &ShopData::Icon},
+        {"Model", &ShopData::Model},     {"BuyType", &ShopData::BuyType},
+        {"Price", &ShopData::Price},     {"Type", &ShopData::Type},
+        {"Had", &ShopData::Had},
+    };
+    return fields;
+}
+
+}  // namespace Assets::Config
