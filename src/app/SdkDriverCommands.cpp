@@ -35,8 +35,9 @@ Json Video(const std::vector<std::string>& a) {
 
 void AddSdkDriverCommands(engine::AutomationDriver& driver, engine::Engine& engine) {
     SdkSimulator::AttachTo(engine);
-    // Where "sdk calls" left off; the record may be cleared under it by a reset.
-    auto callsSeen = std::make_shared<size_t>(SdkRecorder::Instance().calls().size());
+    // Where "sdk calls" left off (the first one reports the run from its start);
+    // the record may be cleared under it by a reset.
+    auto callsSeen = std::make_shared<size_t>(0);
 
     driver.Register("sdk", "sdk config KEY VALUE | sdk video WHAT | sdk calls",
                     [callsSeen](const std::vector<std::string>& a) -> Json {

@@ -3,7 +3,8 @@
 //   sdk video ready|not-ready|auto  force rewarded-video readiness, or back to the load timing
 //   sdk video complete|fail|hang    the answer to the next rewarded video (hang: never answered)
 //   sdk calls                       SDK method calls with their arguments since the last "sdk calls"
-//   events                          analytics events since the last "events"
+//                                   (the first: since the run started)
+//   events                          analytics events since the last "events" (the first: since the start)
 // Adding them also attaches the simulator's message pump to the engine.
 #pragma once
 

@@ -133,19 +133,19 @@ void SdkSimOverlay::ShowRewardVideo(const std::string& scene, double seconds, do
     Paint(ribbon, kGold, Image::Shape::RoundedRectangle, 48);
     Label(ribbon, "Title", "激励视频", 48, kWhite, true, {0.5f, 0.5f}, {0, 0}, {360, 96});
 
-    GameObject* screen = Rect(layer, "Screen", {0.5f, 0.5f}, {0, 150}, {640, 400});
+    GameObject* screen = Rect(layer, "Screen", {0.5f, 0.5f}, {0, 190}, {640, 360});
     Paint(screen, kSky, Image::Shape::RoundedRectangle, 32);
-    GameObject* stripe = Rect(screen, "Stripe", {0.5f, 0}, {0, 60}, {640, 120});
-    Paint(stripe, kSkyDeep, Image::Shape::RoundedRectangle, 32);
-    GameObject* play = Rect(screen, "Play", {0.5f, 0.5f}, {0, 50}, {150, 150});
+    GameObject* play = Rect(screen, "Play", {0.5f, 0.5f}, {0, 0}, {160, 160});
     Paint(play, kWhite, Image::Shape::Circle);
-    Label(play, "Mark", "▶", 64, kSkyDeep, true, {0.5f, 0.5f}, {6, 0}, {150, 150});
-    Label(stripe, "Scene", "场景：" + scene, 36, kWhite, true, {0.5f, 0.5f}, {0, 0}, {600, 100});
+    Label(play, "Mark", "▶", 112, kSkyDeep, true, {0.5f, 0.5f}, {8, 4}, {160, 160});
+    GameObject* tag = Rect(layer, "SceneTag", {0.5f, 0.5f}, {0, -40}, {520, 72});
+    Paint(tag, kSkyDeep, Image::Shape::RoundedRectangle, 36);
+    Label(tag, "Scene", "场景：" + scene, 36, kWhite, true, {0.5f, 0.5f}, {0, 0}, {500, 72});
 
-    GameObject* count = Rect(layer, "Countdown", {0.5f, 0.5f}, {0, -170}, {150, 150});
+    GameObject* count = Rect(layer, "Countdown", {0.5f, 0.5f}, {0, -200}, {150, 150});
     Paint(count, kOrange, Image::Shape::Circle);
     videoCount_ = Label(count, "Seconds", Seconds(seconds), 64, kWhite, true, {0.5f, 0.5f}, {0, 0}, {150, 150});
-    Label(layer, "Hint", "看完视频即可获得奖励", 36, kWhite, false, {0.5f, 0.5f}, {0, -300}, {640, 60});
+    Label(layer, "Hint", "看完视频即可获得奖励", 36, kWhite, false, {0.5f, 0.5f}, {0, -330}, {640, 60});
 
     engine::Button* close = Pill(layer, "btn_close", "关闭（放弃奖励）", kGrey, {0.5f, 0}, {0, 170}, {440, 100});
     close->onClick.AddListener([this] { CloseVideo(true); }, layer);
@@ -178,10 +178,10 @@ void SdkSimOverlay::ShowInterstitial(const std::string& title, const std::string
     Paint(screen, kSky, Image::Shape::RoundedRectangle, 32);
     GameObject* play = Rect(screen, "Play", {0.5f, 0.5f}, {0, 0}, {130, 130});
     Paint(play, kWhite, Image::Shape::Circle);
-    Label(play, "Mark", "▶", 56, kSkyDeep, true, {0.5f, 0.5f}, {5, 0}, {130, 130});
-    Label(panel, "Reason", reason, 36, kInk, true, {0.5f, 0.5f}, {0, -150}, {560, 56});
+    Label(play, "Mark", "▶", 96, kSkyDeep, true, {0.5f, 0.5f}, {7, 4}, {130, 130});
+    Label(panel, "Reason", reason, 36, kInk, true, {0.5f, 0.5f}, {0, -125}, {560, 56});
     interstitialCount_ = Label(panel, "Seconds", Seconds(seconds) + " 秒后关闭", 28, kSoftInk, false, {0.5f, 0.5f},
-                               {0, -210}, {560, 44});
+                               {0, -180}, {560, 44});
     engine::Button* close = Pill(panel, "btn_close", "关闭", kGrey, {0.5f, 0}, {0, 100}, {300, 96});
     close->onClick.AddListener([this] { CloseInterstitial(); }, layer);
 }

@@ -1,0 +1,125 @@
+// The real game with the desktop SDK: the overlays sit above the game's own
+// screens and take presses through the event system, and they are drawn.
+// Screenshots go to $CUPDROP_SHOTS_DIR when it is set (to look at them), else
+// to a temporary folder.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "app/GameApp.h"
+#include "engine/app/AutomationDriver.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/ResourceLoader.h"
+#include "sdk/GameADManager.h"
+#include "sdk/SdkRecorder.h"
+#include "sdksim/SdkSimOverlay.h"
+#include "sdksim/SdkSimulator.h"
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+namespace {
+
+class SdkSimScenario : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() / ("cupdrop_sdksim_" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root);
+        const char* shots = std::getenv("CUPDROP_SHOTS_DIR");
+        shotDir = shots ? fs::path(shots) : root;
+        fs::create_directories(shotDir);
+        SdkRecorder::Instance().Reset();
+        SdkSimulator::Uninstall();
+        engine::ResourceLoader::Instance().SetRoot(CUPDROP_ASSET_DIR);
+        // Before the main scene loads: the bridge keeps the first activity it meets.
+        SdkSimulator::Install();
+        GameOptions o;
+        o.headless = true;
+        o.seed = 3;
+        o.dataDir = (root / "data").string();
+        app = std::make_unique<GameApp>(o);
+        ASSERT_TRUE(app->Setup());
+        driver = app->MakeDriver();
+    }
+    void TearDown() override {
+        driver.reset();
+        app.reset();
+        SdkSimulator::Uninstall();
+        SdkRecorder::Instance().Reset();
+        fs::remove_all(root);
+    }
+
+    Json Do(const std::string& line) {
+        std::ostringstream out;
+        bool failed = false;
+        driver->RunLine(line, ++lineNo, out, failed);
+        Json j = Json::parse(out.str());
+        EXPECT_TRUE(j.value("ok", false)) << line << ": " << j.dump();
+        return j;
+    }
+    void Shot(const std::string& name) {
+        fs::path png = shotDir / name;
+        Do("screenshot " + png.string());
+        EXPECT_GT(fs::file_size(png), 1000u) << png;
+    }
+
+    fs::path root, shotDir;
+    std::unique_ptr<GameApp> app;
+    std::unique_ptr<engine::AutomationDriver> driver;
+    int lineNo = 0;
+};
+
+TEST_F(SdkSimScenario, TheBannerAndTheRewardedVideoShowOverTheGameAndTakePresses) {
+    // What the level controller's start-up does for the ads.
+    GameADManager* ads = GameADManager::instance();
+    ASSERT_NE(ads, nullptr);
+    ads->Initialize();
+    Do("frames 30");
+    EXPECT_TRUE(SdkSimulator::Instance().overlay().bannerShown());
+    Shot("banner.png");
+
+    std::vector<std::string> paid;
+    ads->eventAwardVideoCallBack.AddListener([&](const std::string& s) { paid.push_back(s); }, ads);
+    std::vector<std::string> failed;
+    GameADManager::eventAwardVideoFailed.AddListener([&](const std::string& s) { failed.push_back(s); }, ads);
+    Do("wait 1");  // the first video is loading
+    ASSERT_TRUE(ads->HasAwardVideoAD("shopGetCoin"));
+    ads->PlayAwardVideo("shopGetCoin");
+    Do("frames 40");
+    ASSERT_TRUE(SdkSimulator::Instance().VideoShowing());
+    Shot("rewarded_video.png");
+
+    // The close button is pressed like any button: it is on top and it fails the video.
+    Do("tap /SdkSimulator/RewardVideo/btn_close");
+    Do("frames 2");
+    EXPECT_FALSE(SdkSimulator::Instance().VideoShowing());
+    EXPECT_TRUE(paid.empty());
+    EXPECT_EQ(failed, std::vector<std::string>{"shopGetCoin"});
+
+    // The next one, watched to the end, pays.
+    Do("wait 1.2");
+    Do("sdk video complete");
+    ASSERT_TRUE(ads->HasAwardVideoAD("shopGetCoin"));
+    ads->PlayAwardVideo("shopGetCoin");
+    Do("wait 5.5");
+    EXPECT_EQ(paid, std::vector<std::string>{"shopGetCoin"});
+    Json events = Do("events")["events"];
+    bool finished = false;
+    for (const Json& e : events)
+        if (e["args"] == Json::array({"AD_Finish_shopGetCoin"})) finished = true;
+    EXPECT_TRUE(finished) << events.dump();
+
+    ads->ShowInterstitialVideoAd(InterstitialVideoAdType::gachaHomeVideo);
+    Do("frames 20");
+    Shot("interstitial.png");
+    engine::GameObject* sim = engine::Scene::Active()->FindByPath("/SdkSimulator");
+    ASSERT_NE(sim, nullptr);
+}
+
+}  // namespace

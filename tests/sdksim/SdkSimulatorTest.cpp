@@ -1,0 +1,196 @@
+#include "sdksim/SdkSimulator.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "app/SdkDriverCommands.h"
+#include "engine/app/AutomationDriver.h"
+#include "engine/core/Reflection.h"
+#include "engine/ui/Text.h"
+#include "../sdk/SdkFixture.h"
+
+namespace sdktest {
+namespace {
+
+using Json = nlohmann::json;
+
+class SdkSimulatorTest : public SdkSimTest {
+protected:
+    std::filesystem::path Write(const std::string& name, const std::string& text) {
+        std::filesystem::path p = dir_ / name;
+        std::ofstream(p) << text;
+        return p;
+    }
+    std::vector<std::string> AnalyticsLines() {
+        std::ifstream in(dir_ / "analytics.jsonl");
+        std::vector<std::string> lines;
+        for (std::string l; std::getline(in, l);) lines.push_back(l);
+        return lines;
+    }
+};
+
+TEST_F(SdkSimulatorTest, ThePackagedConfigurationSetsEveryKeyTheGameReads) {
+    const char* keys[] = {"incentive_ad_2", "showMarket",      "fstVideo",        "interstialVideo",
+                          "key_restarCount", "needPlayGachaHomeVideo", "levelPercent", "fstAwardVideo",
+                          "awardVideo",     "skinShopCoinNum", "freeSkinHomeTimes", "keyLevel",
+                          "fstKeyLevel",    "includeAD",       "channel"};
+    for (const char* k : keys) EXPECT_TRUE(sim().config().contains(k)) << k;
+    // A zero period would switch periodic default videos off.
+    EXPECT_GT(sdk()->GetConfigInt("interstialVideo"), 0);
+    EXPECT_TRUE(sdk()->IncludeAD());
+}
+
+TEST_F(SdkSimulatorTest, AConfigurationFileReplacesThePackagedOneOrIsRefusedByName) {
+    struct Bad {
+        const char* name;
+        const char* text;  // null: no file
+        const char* message;
+    };
+    const Bad bad[] = {
+        {"missing.json", nullptr, "cannot open"},
+        {"broken.json", "{\"fstVideo\": ", "parse"},
+        {"array.json", "[1, 2]", "must be a JSON object"},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.name);
+        std::filesystem::path p = b.text ? Write(b.name, b.text) : dir_ / b.name;
+        try {
+            SdkSimulator::SetRemoteConfigFile(p);
+            ADD_FAILURE() << "accepted";
+        } catch (const engine::LoadError& e) {
+            EXPECT_NE(std::string(e.what()).find(p.string()), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(b.message), std::string::npos) << e.what();
+        }
+        // A refused file leaves the configuration as it was.
+        EXPECT_EQ(sdk()->GetConfigInt("skinShopCoinNum"), 300);
+    }
+
+    SdkSimulator::SetRemoteConfigFile(Write("mine.json", R"({"skinShopCoinNum": 50, "includeAD": false})"));
+    EXPECT_EQ(sdk()->GetConfigInt("skinShopCoinNum"), 50);
+    EXPECT_EQ(sdk()->GetConfigInt("fstVideo"), 0);
+    EXPECT_FALSE(sdk()->IncludeAD());
+}
+
+TEST_F(SdkSimulatorTest, AVideoIsReadyOnceItsLoadTimeHasPassed) {
+    sim().SetConfig("videoLoadSeconds", 2.0);
+    EXPECT_FALSE(sdk()->isReadyRewardVideo());  // nothing asked to load yet
+    sdk()->loadRewardVideo();
+    engine_->RunFor(1.0f);
+    EXPECT_FALSE(sdk()->isReadyRewardVideo());
+    engine_->RunFor(1.1f);
+    EXPECT_TRUE(sdk()->isReadyRewardVideo());
+    sim().ForceVideoReady(false);
+    EXPECT_FALSE(sdk()->isReadyRewardVideo());
+    sim().ForceVideoReady(std::nullopt);
+    EXPECT_TRUE(sdk()->isReadyRewardVideo());
+
+    SdkSimulator::SetNoAds(true);
+    EXPECT_FALSE(sdk()->IncludeAD());
+    EXPECT_FALSE(sdk()->isReadyRewardVideo());
+    sdk()->LoadAndShowRewardVideoAD("skip");
+    sdk()->LoadAndShowInterstitialVideoAd("defaultVideo");
+    EXPECT_FALSE(sim().VideoShowing());
+    EXPECT_FALSE(sim().overlay().interstitialShowing());
+}
+
+TEST_F(SdkSimulatorTest, TheVideoOverlayCountsDownWithTheSceneName) {
+    sim().SetConfig("videoSeconds", 3);
+    sdk()->LoadAndShowRewardVideoAD("luckyGift");
+    engine_->RunFrames(1);
+    auto text = [&](const char* path) {
+        engine::GameObject* g = scene().FindByPath(std::string("/SdkSimulator/RewardVideo/") + path);
+        return g ? g->GetComponent<engine::Text>()->text() : std::string("<none>");
+    };
+    EXPECT_EQ(text("SceneTag/Scene"), "场景：luckyGift");
+    EXPECT_EQ(text("Countdown/Seconds"), "3");
+    engine_->RunFor(1.5f);
+    EXPECT_EQ(text("Countdown/Seconds"), "2");
+    engine_->RunFor(2.0f);
+    EXPECT_EQ(text("Countdown/Seconds"), "<none>");
+}
+
+TEST_F(SdkSimulatorTest, AnalyticsCallsAreAppendedAsJsonLines) {
+    engine_->RunFor(0.5f);
+    sdk()->CustomEvent("key_gameAwake");
+    sdk()->CustomEventMap("Level", "LevelFinishCount", "3");
+    sdk()->GetConfigInt("fstVideo");  // not analytics
+    sdk()->OnRoundNum(2);
+    std::vector<std::string> lines = AnalyticsLines();
+    ASSERT_EQ(lines.size(), 3u);
+    Json first = Json::parse(lines[0]);
+    EXPECT_EQ(first["method"], "CustomEvent");
+    EXPECT_EQ(first["args"], Json::array({"key_gameAwake"}));
+    EXPECT_NEAR(first["time"].get<double>(), 0.5, 0.01);
+    EXPECT_EQ(Json::parse(lines[1])["args"], Json::array({"Level", "LevelFinishCount", "3"}));
+    EXPECT_EQ(Json::parse(lines[2])["args"], Json::array({"2"}));
+    EXPECT_EQ(sim().TakeEvents().size(), 3u);
+    EXPECT_TRUE(sim().TakeEvents().empty());
+}
+
+class SdkDriverTest : public SdkSimTest {
+protected:
+    std::vector<Json> Run(const std::string& script, int* rc = nullptr) {
+        engine::AutomationDriver driver(*engine_);
+        AddSdkDriverCommands(driver, *engine_);
+        std::istringstream in(script);
+        std::ostringstream out;
+        int code = driver.Run(in, out);
+        if (rc) *rc = code;
+        std::vector<Json> lines;
+        std::istringstream res(out.str());
+        for (std::string l; std::getline(res, l);) lines.push_back(Json::parse(l));
+        return lines;
+    }
+};
+
+TEST_F(SdkDriverTest, CommandsSetAnswersAndReadCallsAndEvents) {
+    sdk();  // "Initialize" happens before the driver starts
+    std::vector<Json> r = Run(
+        "sdk config fstVideo 4\n"
+        "sdk config channel oppo\n"
+        "sdk video not-ready\n"
+        "sdk calls\n");
+    ASSERT_EQ(r.size(), 4u);
+    EXPECT_EQ(r[0]["value"], 4);
+    EXPECT_EQ(r[1]["value"], "oppo");
+    EXPECT_EQ(sdk()->GetConfigInt("fstVideo"), 4);
+    EXPECT_EQ(sdk()->GetChannelName(), "oppo");
+    EXPECT_FALSE(sdk()->isReadyRewardVideo());
+    // The first report starts with the run.
+    EXPECT_EQ(r[3]["calls"], Json::array({Json{{"method", "Initialize"}, {"args", Json::array()}}}));
+
+    sdk()->CustomEvent("openShop");
+    r = Run("sdk video ready\nsdk video fail\nsdk calls\nsdk calls\nevents\nevents\n");
+    ASSERT_EQ(r.size(), 6u);
+    EXPECT_TRUE(sdk()->isReadyRewardVideo());
+    // A new run's first report covers the whole run, the next only what came since.
+    Json calls = r[2]["calls"];
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back(), (Json{{"method", "CustomEvent"}, {"args", {"openShop"}}}));
+    EXPECT_EQ(r[3]["calls"], Json::array());
+    ASSERT_EQ(r[4]["events"].size(), 1u);
+    EXPECT_EQ(r[4]["events"][0]["method"], "CustomEvent");
+    EXPECT_EQ(r[5]["events"], Json::array());
+
+    // The scripted answer reaches the next video.
+    sdk()->LoadAndShowRewardVideoAD("gacha");
+    engine_->RunFor(6.0f);
+    EXPECT_FALSE(sim().VideoShowing());
+    // A completion would have sent "AD_Finish_" with the ad manager's (empty) scene.
+    EXPECT_EQ(Count("CustomEvent", {"AD_Finish_"}), 0);
+}
+
+TEST_F(SdkDriverTest, ABadCommandIsAnErrorNamingItsLine) {
+    const char* bad[] = {"sdk video sometimes\n", "sdk config onlykey\n", "sdk\n", "sdk dance\n", "events now\n"};
+    for (const char* line : bad) {
+        SCOPED_TRACE(line);
+        int rc = 0;
+        std::vector<Json> r = Run(std::string("sdk calls\n") + line, &rc);
+        EXPECT_NE(rc, 0);
+        ASSERT_EQ(r.size(), 2u);
+        EXPECT_EQ(r[1].value("line", 0), 2) << r[1].dump();
+    }
+}
+
+}  // namespace
+}  // namespace sdktest
