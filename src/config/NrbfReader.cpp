@@ -1,5 +1,6 @@
 #include "config/NrbfReader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -25,27 +26,11 @@ bool HasTypes(uint8_t code) {
 
 void Reader::Fail(const std::string& what) const { throw Error(RecordName(recordCode_), recordStart_, what); }
 
-void Reader::Need(size_t n) const {
-    if (n > Left())
-        Fail("needs " + std::to_string(n) + " more bytes, but only " + std::to_string(Left()) + " are left");
+void Reader::FailNeed(size_t n) const {
+    Fail("needs " + std::to_string(n) + " more bytes, but only " + std::to_string(Left()) + " are left");
 }
 
-uint8_t Reader::U8() {
-    Need(1);
-    return bytes_[pos_++];
-}
-
-uint32_t Reader::U32() {
-    Need(4);
-    uint32_t v = uint32_t(bytes_[pos_]) | uint32_t(bytes_[pos_ + 1]) << 8 | uint32_t(bytes_[pos_ + 2]) << 16 |
-                 uint32_t(bytes_[pos_ + 3]) << 24;
-    pos_ += 4;
-    return v;
-}
-
-int32_t Reader::I32() { return static_cast<int32_t>(U32()); }
-
-std::string Reader::String() {
+std::string_view Reader::StringView() {
     uint32_t length = 0;
     for (int shift = 0;; shift += 7) {
         if (shift > 28) Fail("string length prefix longer than 5 bytes");
@@ -55,28 +40,34 @@ std::string Reader::String() {
         if (!(b & 0x80)) break;
     }
     Need(length);
-    std::string s(reinterpret_cast<const char*>(bytes_.data() + pos_), length);
+    std::string_view s(reinterpret_cast<const char*>(bytes_.data() + pos_), length);
     pos_ += length;
     return s;
 }
 
+std::string Reader::String() { return std::string(StringView()); }
+
 int32_t Reader::ObjectId() {
     int32_t id = I32();
     if (id == 0) Fail("object id 0");
-    if (auto it = graph_.byId.find(id); it != graph_.byId.end())
+    if (const Node* earlier = graph_.Find(id))
         Fail("object id " + std::to_string(id) + " already used by the record at byte " +
-             std::to_string(graph_.nodes[it->second].offset));
+             std::to_string(earlier->offset));
     return id;
 }
 
 uint32_t Reader::AddNode(Node node) {
     uint32_t index = static_cast<uint32_t>(graph_.nodes.size());
-    graph_.byId.emplace(node.id, index);
+    graph_.byId.Insert(node.id, index);
     graph_.nodes.push_back(std::move(node));
     return index;
 }
 
 Graph Reader::Read() {
+    // Ids up to half the stream's length are indexed by array (at most twice
+    // the stream's size in memory); the .NET numbering stays well below that.
+    graph_.byId.SetDenseLimit(static_cast<uint32_t>(std::min<size_t>(bytes_.size() / 2 + 16, 1u << 28)));
+    graph_.nodes.reserve(bytes_.size() / 20);
     ReadHeader();
     for (;;) {
         recordStart_ = pos_;
@@ -92,10 +83,10 @@ Graph Reader::Read() {
         ReadObject(code, 0);
         if (nullRun_) Fail("a run of nulls outside a member list or an array");
     }
-    if (!graph_.byId.count(graph_.rootId))
+    if (!graph_.byId.Contains(graph_.rootId))
         throw Error("SerializedStreamHeader", 0, "root object id " + std::to_string(graph_.rootId) + " never appears");
     for (const Pending& p : references_)
-        if (!graph_.byId.count(p.id))
+        if (!graph_.byId.Contains(p.id))
             throw Error("MemberReference", p.offset, "object id " + std::to_string(p.id) + " never appears");
     return std::move(graph_);
 }
@@ -138,7 +129,7 @@ uint32_t Reader::ReadObject(uint8_t code, int depth) {
         node.record = code;
         node.offset = static_cast<uint32_t>(recordStart_);
         node.id = ObjectId();
-        node.text = String();
+        node.text = StringView();
         return AddNode(std::move(node));
     }
     case RecordType::BinaryArray:
@@ -163,10 +154,10 @@ uint32_t Reader::ReadClass(uint8_t code, int depth) {
     if (code == static_cast<uint8_t>(RecordType::ClassWithId)) {
         node.id = ObjectId();
         int32_t metadataId = I32();
-        auto it = graph_.byId.find(metadataId);
-        if (it == graph_.byId.end() || graph_.nodes[it->second].kind != Node::Kind::Class)
+        const Node* metadata = graph_.Find(metadataId);
+        if (!metadata || metadata->kind != Node::Kind::Class)
             Fail("metadata id " + std::to_string(metadataId) + " names no earlier class record");
-        node.classInfo = graph_.nodes[it->second].classInfo;
+        node.classInfo = metadata->classInfo;
     } else {
         node.id = ObjectId();
         node.classInfo = ReadClassInfo(IsSystemClassRecord(code), HasTypes(code));
@@ -175,28 +166,34 @@ uint32_t Reader::ReadClass(uint8_t code, int depth) {
     // inside it can name this record's metadata.
     const size_t memberCount = graph_.classes[node.classInfo].memberNames.size();
     const uint32_t index = AddNode(std::move(node));
-    std::vector<Value> members;
-    members.reserve(memberCount);
+    const size_t base = scratch_.size();
     for (size_t i = 0; i < memberCount; ++i) {
         const ClassInfo& info = graph_.classes[graph_.nodes[index].classInfo];
         if (nullRun_) {
             --nullRun_;
-            members.push_back(Value{});
+            scratch_.push_back(Value{});
             continue;
         }
         const bool typed = !info.memberTypes.empty();
         if (typed && info.memberTypes[i] == BinaryType::Primitive) {
-            members.push_back(ReadPrimitive(info.primitiveTypes[i]));
+            scratch_.push_back(ReadPrimitive(info.primitiveTypes[i]));
         } else {
             size_t start = recordStart_;
             uint8_t startCode = recordCode_;
-            members.push_back(ReadValueRecord(depth));
+            Value v = ReadValueRecord(depth);
+            scratch_.push_back(v);
             recordStart_ = start;
             recordCode_ = startCode;
         }
     }
     if (nullRun_) Fail("a run of nulls longer than the member list");
-    graph_.nodes[index].members = std::move(members);
+    // Inline records inside the list were finished (and moved out) first, so
+    // this record's values are the top of the stack.
+    Node& done = graph_.nodes[index];
+    done.firstMember = static_cast<uint32_t>(graph_.values.size());
+    done.memberCount = static_cast<uint32_t>(memberCount);
+    graph_.values.insert(graph_.values.end(), scratch_.begin() + base, scratch_.end());
+    scratch_.resize(base);
     return index;
 }
 
@@ -261,7 +258,6 @@ Value Reader::ReadPrimitive(PrimitiveType type) {
     Value v;
     v.kind = Value::Kind::Primitive;
     v.type = type;
-    v.offset = static_cast<uint32_t>(pos_);
     const int size = PrimitiveSize(type);
     if (size > 0) {
         Need(size);
@@ -302,7 +298,6 @@ Value Reader::ReadValueRecord(int depth) {
         uint8_t code = U8();
         recordCode_ = code;
         Value v;
-        v.offset = static_cast<uint32_t>(recordStart_);
         switch (static_cast<RecordType>(code)) {
         case RecordType::BinaryLibrary: ReadLibrary(); continue;
         case RecordType::ObjectNull: return v;
@@ -317,14 +312,13 @@ Value Reader::ReadValueRecord(int depth) {
             v.kind = Value::Kind::Reference;
             v.ref = I32();
             if (v.ref == 0) Fail("reference to object id 0");
-            references_.push_back({v.ref, v.offset});
+            references_.push_back({v.ref, static_cast<uint32_t>(recordStart_)});
             return v;
         }
         case RecordType::MemberPrimitiveTyped: {
             uint8_t p = U8();
             if (!IsKnownPrimitive(p)) Fail("unknown primitive type " + std::to_string(p));
             Value prim = ReadPrimitive(static_cast<PrimitiveType>(p));
-            prim.offset = v.offset;
             return prim;
         }
         case RecordType::MessageEnd: Fail("stream ends inside an object");
@@ -417,7 +411,10 @@ void Reader::ReadElements(uint32_t index, BinaryType type, PrimitiveType primiti
         if (skip > length - i) Fail("a run of nulls runs past the end of the array");
         i += static_cast<uint32_t>(skip);
     }
-    graph_.nodes[index].elements = std::move(elements);
+    Node& done = graph_.nodes[index];
+    done.firstElement = static_cast<uint32_t>(graph_.elements.size());
+    done.elementCount = static_cast<uint32_t>(elements.size());
+    graph_.elements.insert(graph_.elements.end(), elements.begin(), elements.end());
 }
 
 }  // namespace nrbf

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/NrbfGraph.h"
@@ -35,12 +36,25 @@ private:
     };
 
     [[noreturn]] void Fail(const std::string& what) const;
-    void Need(size_t n) const;
+    [[noreturn]] void FailNeed(size_t n) const;
+    void Need(size_t n) const {
+        if (n > Left()) FailNeed(n);
+    }
     size_t Left() const { return bytes_.size() - pos_; }
-    uint8_t U8();
-    int32_t I32();
-    uint32_t U32();
+    uint8_t U8() {
+        Need(1);
+        return bytes_[pos_++];
+    }
+    uint32_t U32() {
+        Need(4);
+        uint32_t v = uint32_t(bytes_[pos_]) | uint32_t(bytes_[pos_ + 1]) << 8 | uint32_t(bytes_[pos_ + 2]) << 16 |
+                     uint32_t(bytes_[pos_ + 3]) << 24;
+        pos_ += 4;
+        return v;
+    }
+    int32_t I32() { return static_cast<int32_t>(U32()); }
     std::string String();
+    std::string_view StringView();
     int32_t ObjectId();
 
     void ReadHeader();
@@ -65,6 +79,8 @@ private:
     Graph graph_;
     std::unordered_map<int32_t, std::string> libraries_;
     std::vector<Pending> references_;
+    // Member values of the class records being read, innermost last.
+    std::vector<Value> scratch_;
 };
 
 }  // namespace nrbf

@@ -16,15 +16,4 @@ const std::string& ShopData::Name() const {
     return language == EAppLanguage::Chinese ? Describe_CN : Describe_EN;
 }
 
-const RecordFields<ShopData>& ShopData::Fields() {
-    static const RecordFields<ShopData> fields{
-        {"ID", &ShopData::ID},           {"Describe_CN", &ShopData::Describe_CN},
-        {"Describe_EN", &ShopData::Describe_EN}, {"Icon", &ShopData::Icon},
-        {"Model", &ShopData::Model},     {"BuyType", &ShopData::BuyType},
-        {"Price", &ShopData::Price},     {"Type", &ShopData::Type},
-        {"Had", &ShopData::Had},
-    };
-    return fields;
-}
-
 }  // namespace Assets::Config

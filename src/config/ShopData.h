@@ -29,7 +29,16 @@ public:
     // Describe_CN when the player's language is Chinese, else Describe_EN.
     const std::string& Name() const;
 
-    static const RecordFields<ShopData>& Fields();
+    static const RecordFields<ShopData>& Fields() {
+        static const RecordFields<ShopData> fields{
+            {"ID", &ShopData::ID},       {"Describe_CN", &ShopData::Describe_CN},
+            {"Describe_EN", &ShopData::Describe_EN}, {"Icon", &ShopData::Icon},
+            {"Model", &ShopData::Model}, {"BuyType", &ShopData::BuyType},
+            {"Price", &ShopData::Price}, {"Type", &ShopData::Type},
+            {"Had", &ShopData::Had},
+        };
+        return fields;
+    }
 };
 
 class ShopDataConfig : public ConfigBase<ShopData> {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <unordered_set>
 
 namespace TableStream {
 
@@ -44,7 +43,7 @@ int64_t GetPrime(int64_t min) {
 
 const nrbf::Value* Member(const nrbf::Graph& graph, const nrbf::Node& node, std::string_view name) {
     int i = graph.ClassOf(node).IndexOf(name);
-    return i < 0 ? nullptr : &node.members[i];
+    return i < 0 ? nullptr : &graph.Members(node)[i];
 }
 
 [[noreturn]] void Fail(const nrbf::Node& node, const std::string& what) {
@@ -89,10 +88,10 @@ std::vector<Entry> Entries(const nrbf::Graph& graph, std::string_view tableShort
     const nrbf::Value* datas = nullptr;
     for (size_t i = 0; i < rootInfo.memberNames.size() && !datas; ++i) {
         const std::string& name = rootInfo.memberNames[i];
-        if (name == "m_Datas" || (name.size() > 8 && name.ends_with("+m_Datas"))) datas = &root.members[i];
+        if (name == "m_Datas" || (name.size() > 8 && name.ends_with("+m_Datas"))) datas = &graph.Members(root)[i];
     }
     if (!datas) Fail(root, "no m_Datas member");
-    const Node* map = graph.TargetOf(*datas, Node::Kind::Class, "m_Datas");
+    const Node* map = graph.TargetOf(*datas, root, Node::Kind::Class, "m_Datas");
     if (!map) Fail(root, "m_Datas is null");
     if (!StartsWith(graph.ClassOf(*map).name, "System.Collections.Generic.Dictionary`2["))
         Fail(*map, "m_Datas is " + graph.Describe(*map) + ", not a dictionary");
@@ -104,26 +103,25 @@ std::vector<Entry> Entries(const nrbf::Graph& graph, std::string_view tableShort
     if (hashSize->AsInt32() == 0) return entries;
     const nrbf::Value* pairsValue = Member(graph, *map, "KeyValuePairs");
     if (!pairsValue) Fail(*map, "HashSize is not 0 but there is no KeyValuePairs member");
-    const Node* pairs = graph.TargetOf(*pairsValue, Node::Kind::Array, "KeyValuePairs");
+    const Node* pairs = graph.TargetOf(*pairsValue, *map, Node::Kind::Array, "KeyValuePairs");
     if (!pairs) Fail(*map, "KeyValuePairs is null");
-    if (pairs->elements.size() != pairs->length) Fail(*pairs, "a key/value pair is null");
+    const auto elements = graph.Elements(*pairs);
+    if (elements.size() != pairs->length) Fail(*pairs, "a key/value pair is null");
 
     const std::string recordName = FullName(recordShortName);
-    std::unordered_set<uint32_t> keys;
-    entries.reserve(pairs->elements.size());
-    for (const auto& [index, element] : pairs->elements) {
-        const Node* pair = graph.TargetOf(element, Node::Kind::Class, "a key/value pair");
+    entries.reserve(elements.size());
+    for (const auto& [index, element] : elements) {
+        const Node* pair = graph.TargetOf(element, *pairs, Node::Kind::Class, "a key/value pair");
         const nrbf::Value* key = Member(graph, *pair, "key");
         const nrbf::Value* value = Member(graph, *pair, "value");
         if (!key || !value) Fail(*pair, "pair " + std::to_string(index) + " lacks its key or value");
         if (!key->IsPrimitive(nrbf::PrimitiveType::UInt32)) Fail(*pair, "pair " + std::to_string(index) + ": key is not a UInt32");
-        const Node* record = graph.TargetOf(*value, Node::Kind::Class, "value");
+        const Node* record = graph.TargetOf(*value, *pair, Node::Kind::Class, "value");
         if (!record) Fail(*pair, "the record under key " + std::to_string(key->AsUInt32()) + " is null");
         if (graph.ClassOf(*record).name != recordName)
             Fail(*record, "the record under key " + std::to_string(key->AsUInt32()) + " is " + graph.Describe(*record) +
                               ", not " + recordName);
-        if (!keys.insert(key->AsUInt32()).second) Fail(*pair, "key " + std::to_string(key->AsUInt32()) + " appears twice");
-        entries.push_back({key->AsUInt32(), record});
+        entries.push_back({key->AsUInt32(), record, pair});
     }
     return entries;
 }

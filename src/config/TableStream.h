@@ -42,9 +42,10 @@ int32_t HashSize(size_t count);
 struct Entry {
     uint32_t key;
     const nrbf::Node* record;
+    const nrbf::Node* pair;
 };
 // The map's pairs in stream order, checked: the root's class, the map, every
-// pair with a key and a non-null record of `recordShortName`, no key twice.
+// pair with a key and a non-null record of `recordShortName`.
 std::vector<Entry> Entries(const nrbf::Graph& graph, std::string_view tableShortName,
                            std::string_view recordShortName);
 
@@ -54,9 +55,10 @@ std::vector<Entry> Entries(const nrbf::Graph& graph, std::string_view tableShort
 template <class R>
 void BindRecord(const nrbf::Graph& graph, const nrbf::Node& node, const std::vector<int>& slots, R& out) {
     const auto& fields = R::Fields();
+    const auto members = graph.Members(node);
     for (size_t f = 0; f < fields.size(); ++f) {
         const auto& field = fields[f];
-        const nrbf::Value& v = node.members[slots[f]];
+        const nrbf::Value& v = members[slots[f]];
         switch (field.kind) {
         case Assets::Config::FieldKind::UInt32:
             if (!v.IsPrimitive(nrbf::PrimitiveType::UInt32)) FieldError(node, field.name, "should be a UInt32");
@@ -72,8 +74,8 @@ void BindRecord(const nrbf::Graph& graph, const nrbf::Node& node, const std::vec
             break;
         case Assets::Config::FieldKind::String: {
             if (v.kind == nrbf::Value::Kind::Primitive) FieldError(node, field.name, "should be a string");
-            const nrbf::Node* s = graph.TargetOf(v, nrbf::Node::Kind::String, field.name);
-            (out.*field.str) = s ? s->text : std::string();
+            const nrbf::Node* s = graph.TargetOf(v, node, nrbf::Node::Kind::String, field.name);
+            (out.*field.str) = s ? std::string(s->text) : std::string();
             break;
         }
         }
@@ -102,18 +104,26 @@ std::shared_ptr<Table> Read(std::span<const uint8_t> bytes) {
     const std::vector<Entry> entries = Entries(graph, Table::kShortName, R::kShortName);
     table->m_Datas.reserve(entries.size());
     std::unordered_map<uint32_t, std::vector<int>> slotsByClass;
-    // A record object shared by two keys stays one object.
-    std::unordered_map<const nrbf::Node*, std::shared_ptr<R>> made;
+    // A record object shared by two keys stays one object: the records made
+    // so far, and for each node where its record is (plus one).
+    std::vector<std::shared_ptr<R>> records;
+    records.reserve(entries.size());
+    std::vector<uint32_t> madeFrom(graph.nodes.size(), 0);
     for (const Entry& e : entries) {
-        auto& record = made[e.record];
-        if (!record) {
+        uint32_t& at = madeFrom[static_cast<size_t>(e.record - graph.nodes.data())];
+        if (at == 0) {
             auto it = slotsByClass.find(e.record->classInfo);
             if (it == slotsByClass.end())
                 it = slotsByClass.emplace(e.record->classInfo, FieldSlots<R>(graph, *e.record)).first;
-            record = std::make_shared<R>();
-            BindRecord(graph, *e.record, it->second, *record);
+            auto made = std::make_shared<R>();
+            BindRecord(graph, *e.record, it->second, *made);
+            records.push_back(std::move(made));
+            at = static_cast<uint32_t>(records.size());
         }
-        table->m_Datas.Insert(e.key, record);
+        const std::shared_ptr<R>& record = records[at - 1];
+        if (!table->m_Datas.Insert(e.key, record))
+            throw nrbf::Error(nrbf::RecordName(e.pair->record), e.pair->offset,
+                              "key " + std::to_string(e.key) + " appears twice");
     }
     return table;
 }

@@ -76,25 +76,27 @@ TEST(NrbfReaderTest, ReadsTheGeneralRecords) {
     w.MessageEnd();
 
     nrbf::Graph g = nrbf::Reader(b.bytes()).Read();
-    const nrbf::Node& root = g.Root();
-    ASSERT_EQ(root.members.size(), 5u);
-    EXPECT_TRUE(root.members[0].IsPrimitive(PrimitiveType::Int64));
-    EXPECT_EQ(static_cast<int64_t>(root.members[0].bits), -2);
-    EXPECT_EQ(root.members[1].kind, nrbf::Value::Kind::Null);
-    EXPECT_EQ(root.members[2].kind, nrbf::Value::Kind::Null);
-    const nrbf::Node* shorts = g.TargetOf(root.members[3], nrbf::Node::Kind::Array, "d");
+    const auto members = g.Members(g.Root());
+    ASSERT_EQ(members.size(), 5u);
+    EXPECT_TRUE(members[0].IsPrimitive(PrimitiveType::Int64));
+    EXPECT_EQ(static_cast<int64_t>(members[0].bits), -2);
+    EXPECT_EQ(members[1].kind, nrbf::Value::Kind::Null);
+    EXPECT_EQ(members[2].kind, nrbf::Value::Kind::Null);
+    const nrbf::Node* shorts = g.TargetOf(members[3], g.Root(), nrbf::Node::Kind::Array, "d");
     ASSERT_NE(shorts, nullptr);
-    ASSERT_EQ(shorts->elements.size(), 3u);
-    EXPECT_EQ(static_cast<int64_t>(shorts->elements[1].second.bits), -1);
-    EXPECT_EQ(shorts->elements[2].second.bits, 300u);
-    const nrbf::Node* grid = g.TargetOf(root.members[4], nrbf::Node::Kind::Array, "e");
+    const auto shortValues = g.Elements(*shorts);
+    ASSERT_EQ(shortValues.size(), 3u);
+    EXPECT_EQ(static_cast<int64_t>(shortValues[1].second.bits), -1);
+    EXPECT_EQ(shortValues[2].second.bits, 300u);
+    const nrbf::Node* grid = g.TargetOf(members[4], g.Root(), nrbf::Node::Kind::Array, "e");
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->length, 6u);
-    ASSERT_EQ(grid->elements.size(), 1u);
-    EXPECT_EQ(g.TargetOf(grid->elements[0].second, nrbf::Node::Kind::String, "e[0]")->text, "x");
-    const nrbf::Node& strings = g.nodes[g.byId.at(5)];
-    ASSERT_EQ(strings.elements.size(), 1u);
-    EXPECT_EQ(g.Target(strings.elements[0].second, "s")->text, "x");
+    ASSERT_EQ(g.Elements(*grid).size(), 1u);
+    EXPECT_EQ(g.Elements(*grid)[0].first, 0u);
+    EXPECT_EQ(g.TargetOf(g.Elements(*grid)[0].second, *grid, nrbf::Node::Kind::String, "e[0]")->text, "x");
+    const nrbf::Node& strings = *g.Find(5);
+    ASSERT_EQ(g.Elements(strings).size(), 1u);
+    EXPECT_EQ(g.Target(g.Elements(strings)[0].second, strings, "s")->text, "x");
 }
 
 TEST(NrbfReaderTest, IgnoresBytesAfterTheEnd) {

@@ -143,10 +143,10 @@ TYPED_TEST(TableRoundTripTest, EmptyTableHasNoPairs) {
     TypeParam empty;
     const std::vector<uint8_t> bytes = TableStream::Write(empty);
     nrbf::Graph g = nrbf::Reader(bytes).Read();
-    const nrbf::Node* map = g.Target(g.Root().members[0], "m_Datas");
+    const nrbf::Node* map = g.Target(g.Members(g.Root())[0], g.Root(), "m_Datas");
     const nrbf::ClassInfo& info = g.ClassOf(*map);
     EXPECT_EQ(info.memberNames, (std::vector<std::string>{"Version", "Comparer", "HashSize"}));
-    EXPECT_EQ(map->members[2].AsInt32(), 0);
+    EXPECT_EQ(g.Members(*map)[2].AsInt32(), 0);
     EXPECT_TRUE(TableStream::Read<TypeParam>(bytes)->m_Datas.empty());
 }
 
