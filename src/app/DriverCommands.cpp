@@ -18,6 +18,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "level/GameManager.h"
+#include "level/SceneMangment.h"
 #include "progress/PlayerData.h"
 
 using engine::AutomationDriver;
@@ -92,7 +93,8 @@ Json GameState(engine::Engine& engine) {
     s["keys"] = data ? Json(data->GetKeyNum()) : Json(nullptr);
     s["balls"] = engine.scene().CountWithTag("Ball");
     if (GameManager* gm = GameManager::Instance()) {
-        s["template"] = gm->currentLevelTemplate();
+        SceneMangment* levels = SceneMangment::Instance();
+        s["template"] = levels ? levels->currentTemplate() : std::string();
         s["cupEntries"] = gm->TargetCupsAmount;
         s["completed"] = gm->LevelCompleted;
         s["failed"] = gm->LevelFailed;

@@ -1,6 +1,7 @@
 #include "core/GameRegistry.h"
 
 #include "core/PageView_Horizontal.h"
+#include "core/ResourceManager.h"
 #include "core/ResourceUI.h"
 #include "core/UIBase.h"
 #include "core/UIButton.h"
@@ -18,6 +19,7 @@
 #include "level/CapAphla.h"
 #include "level/GameManager.h"
 #include "level/OperateManager.h"
+#include "level/SceneMangment.h"
 #include "level/ScrollingUVs.h"
 #include "level/SimpleCupTarget.h"
 #include "level/Tansporter.h"
@@ -33,6 +35,7 @@ void RegisterGameTypes() {
     TypeRegistry::Register<PageView_Horizontal>();
     TypeRegistry::Register<PlayerData>();
     TypeRegistry::Register<ResourceUI>();
+    TypeRegistry::Register<ResourceManager>();
     TypeRegistry::Register<InlandSdkTools>();
     engine::RegisterPhysicsTypes();
     engine::RegisterAudioTypes();
@@ -46,5 +49,6 @@ void RegisterGameTypes() {
     TypeRegistry::Register<BackgroundColor>();
     TypeRegistry::Register<ScrollingUVs>();
     TypeRegistry::Register<ButtonEffect>();
+    TypeRegistry::Register<SceneMangment>();
     TypeRegistry::Register<GameManager>();
 }

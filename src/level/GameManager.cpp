@@ -18,8 +18,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
 #include "level/BackgroundColor.h"
-#include "level/BallsController.h"
-#include "level/BucketsManager.h"
+#include "level/SceneMangment.h"
 #include "level/TargetCupManager.h"
 #include "progress/PlayerData.h"
 #include "sdk/InlandSdkTools.h"
@@ -39,13 +38,6 @@ int CurLevel() {
 
 void SetActive(const engine::Ref<engine::GameObject>& obj, bool value) {
     if (engine::GameObject* g = obj.Get()) g->SetActive(value);
-}
-
-bool AnyInSubtree(const engine::GameObject& g, const std::function<bool(const engine::GameObject&)>& test) {
-    if (test(g)) return true;
-    for (size_t i = 0; i < g.childCount(); ++i)
-        if (AnyInSubtree(*g.child(i), test)) return true;
-    return false;
 }
 
 void WireButton(engine::GameObject* root, const char* path, GameManager* gm, void (GameManager::*handler)()) {
@@ -105,8 +97,7 @@ void GameManager::Start() {
     // TODO(purchases): PurchaserManager::Instance().Initialize();
     if (PlayerData* data = PlayerData::Instance()) data->LoadData();
     // TODO(shop): ShopUI::Instance()->Init();
-    // TODO(level sequence): SceneMangment::Instance()->StartLv(false); until then the first sample level:
-    BuildSampleLevel(kSampleLevels.front());
+    if (SceneMangment* levels = SceneMangment::Instance()) levels->StartLv(false);
     InlandSdkTools* sdk = InlandSdkTools::instance();
     if (sdk) sdk->CustomEvent("key_gameAwake");
     // TODO(post-level choice): GameADManager::instance()->eventAwardVideoCallBack.Add(this, &GameManager::SkipAwardVideoCallBack);
@@ -180,15 +171,12 @@ engine::Coroutine GameManager::ShowFailedMenu() {
     engine::PreferencesStore::Instance().SetInt("levelFail", CurLevel() + 1);
     co_await engine::WaitForSeconds(0.1f);
     int level = CurLevel() + 1;
-    // TODO(level sequence): SceneMangment::Instance()->LevelFail->SetText(...); until then the
-    // label of the failed screen itself.
-    if (engine::GameObject* menu = LevelFailedMenu.Get())
-        if (engine::GameObject* label = menu->FindByRelativePath("Panel/LevelFail"))
-            if (auto* text = label->GetComponent<engine::Text>()) text->SetText(kLevelLabelPrefix + std::to_string(level));
+    SceneMangment* levels = SceneMangment::Instance();
+    if (levels)
+        if (engine::Text* text = levels->LevelFail.Get()) text->SetText(kLevelLabelPrefix + std::to_string(level));
     SetActive(LevelFailedMenu, true);
     tempCor = {};
-    // TODO(level sequence): SceneMangment::Instance()->LevelList.size() instead of the sample count.
-    if (CurLevel() < static_cast<int>(kSampleLevels.size()))
+    if (levels && CurLevel() < static_cast<int>(levels->LevelList.size()))
         if (InlandSdkTools* sdk = InlandSdkTools::instance()) sdk->LevelFail(level, false);
 }
 
@@ -207,23 +195,21 @@ engine::Coroutine GameManager::playKeyEffectDelay() {
 
 void GameManager::BtnEvent_LevelFailContinute() {
     // TODO(ads): GameADManager::instance()->ShowInterstitialVideoAd(InterstitialVideoAdType::restarGame);
-    // TODO(level sequence): SceneMangment::Instance()->needPlayDefaultVideo = false;
+    SceneMangment* levels = SceneMangment::Instance();
+    if (levels) levels->needPlayDefaultVideo = false;
     LevelFailed = false;
     LevelFailedIndex = false;
     SetActive(LevelFailedMenu, false);
     SetActive(ConfettiFX, false);
-    // TODO(level sequence): SceneMangment::Instance()->ReloadLevel(false);
-    if (!tempCor && !currentLevel_.empty()) BuildSampleLevel(currentLevel_);
+    if (levels) levels->ReloadLevel(false);
 }
 
 void GameManager::BtnEvent_LevelCompletedContinute() {
     SetActive(ConfettiFX, false);
     SetActive(LvlCompletedMenu, false);
-    // TODO(level sequence): SceneMangment::Instance()->NextLevel(), with the
-    // counter advanced by the level-complete screen; until then both here.
+    // TODO(level-complete screen): the counter is advanced there; until then here.
     if (PlayerData* data = PlayerData::Instance()) data->SetLevelData(data->GetCurLevel() + 1);
-    SetActive(Obj_guideUI, false);
-    BuildSampleLevel(kSampleLevels[static_cast<size_t>(CurLevel()) % kSampleLevels.size()]);
+    if (SceneMangment* levels = SceneMangment::Instance()) levels->NextLevel();
     tempCor = {};
 }
 
@@ -248,72 +234,7 @@ void GameManager::FixCamera() {
     if (w > 0 && h / w >= 2.0f) cam->fieldOfView = 110;
 }
 
-void GameManager::ResetRunState() {
-    TargetCupsAmount = 0;
-    LevelCompleted = false;
-    LevelFailed = false;
-    LevelFailedIndex = false;
-}
-
 engine::GameObject* GameManager::BuildSampleLevel(const std::string& templateName) {
-    engine::GameObject* parent = scene()->Find("LevelParent");
-    engine::Engine* eng = engine::Engine::Current();
-    if (!parent || !eng) return nullptr;
-    while (parent->childCount() > 0) scene()->DestroyImmediate(parent->child(parent->childCount() - 1));
-    ResetRunState();
-    currentLevel_ = templateName;
-
-    engine::Scene& templates = eng->templates();
-    engine::GameObject* tmpl = templates.Find(templateName);
-    if (!tmpl) {
-        try {
-            engine::PrefabLoader loader(engine::ResourceLoader::Instance().root());
-            tmpl = loader.LoadPrefab(templates, templateName);
-            if (tmpl) {
-                tmpl->SetName(templateName);
-                try {
-                    CheckLevelTemplate(*tmpl, templateName + ".json");
-                } catch (const engine::LoadError&) {
-                    templates.DestroyImmediate(tmpl);  // not kept, so every try reports it
-                    throw;
-                }
-            }
-        } catch (const engine::LoadError& e) {
-            spdlog::error("{}", e.what());
-            return nullptr;
-        }
-    }
-    if (!tmpl) return nullptr;
-    engine::GameObject* level = scene()->Instantiate(tmpl, parent);
-    level->SetName(templateName.substr(templateName.find_last_of('/') + 1));
-
-    // What a level start shows (the level sequence's rules, in the meantime here).
-    // TODO(level sequence): SceneMangment::StartLv takes these over.
-    if (engine::GameObject* top = Obj_top.Get())
-        if (engine::GameObject* label = top->FindByRelativePath("txt_level"))
-            if (auto* text = label->GetComponent<engine::Text>()) text->SetText(kLevelLabelPrefix + std::to_string(CurLevel() + 1));
-    if (engine::Button* skip = btn_skip.Get()) {
-        bool show = engine::PreferencesStore::Instance().GetInt("levelFail") != 0;
-        skip->gameObject()->SetActive(show);
-        if (show) {
-            engine::PreferencesStore::Instance().SetInt("levelFail", 0);
-            if (InlandSdkTools* sdk = InlandSdkTools::instance())
-                sdk->CustomEvent(fmt::format("key_btnShow_{0}", ::ToString(AwardAdType::skip)));
-        }
-    }
-    if (BackgroundColor* bg = BackgroundColor::Instance()) bg->RandomColor();
-    return level;
-}
-
-void GameManager::CheckLevelTemplate(const engine::GameObject& tmpl, const std::string& file) {
-    bool container = AnyInSubtree(tmpl, [](const engine::GameObject& g) {
-        return g.GetComponent<BucketsManager>() != nullptr || g.CompareTag("Player");
-    });
-    if (!container)
-        throw engine::LoadError(file + ": the level has no container (an object with a BucketsManager, or turned "
-                                       "objects tagged \"Player\")");
-    bool balls = AnyInSubtree(tmpl, [](const engine::GameObject& g) {
-        return g.CompareTag("Ball") && g.GetComponent<BallsController>() != nullptr;
-    });
-    if (!balls) throw engine::LoadError(file + ": the level has no balls (objects tagged \"Ball\" with a BallsController)");
+    SceneMangment* levels = SceneMangment::Instance();
+    return levels ? levels->StartNamed(templateName) : nullptr;
 }

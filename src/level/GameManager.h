@@ -84,20 +84,10 @@ public:
     void FixCamera();
     void ShowResultPanel();
 
-    // Interim level building until the level sequence takes it over: clears
-    // the level parent, resets the run state as a level start does and builds
-    // a copy of the template (an asset name such as "levels/sample1").
-    // Returns the level's root, or null when there is no parent or template.
+    // A level start with a named template (an asset name such as
+    // "levels/sample1") through the level sequence; the level's root, or null.
     engine::GameObject* BuildSampleLevel(const std::string& templateName);
     static inline const std::vector<std::string> kSampleLevels = {"levels/sample1", "levels/sample2",
                                                                   "levels/sample3"};
-    const std::string& currentLevelTemplate() const { return currentLevel_; }
-    // A level needs a container to turn and balls to pour; a template without
-    // either is a load error naming the file.
-    static void CheckLevelTemplate(const engine::GameObject& tmpl, const std::string& file);
 
-private:
-    void ResetRunState();
-
-    std::string currentLevel_;
 };

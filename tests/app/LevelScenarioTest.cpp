@@ -68,7 +68,9 @@ protected:
         std::istringstream res(out.str());
         for (std::string line; std::getline(res, line);) {
             answers.push_back(Json::parse(line));
-            if (!mayFail) EXPECT_TRUE(answers.back()["ok"].get<bool>()) << line;
+            if (!mayFail) {
+                EXPECT_TRUE(answers.back()["ok"].get<bool>()) << line;
+            }
         }
         return answers;
     }

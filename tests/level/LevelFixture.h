@@ -31,6 +31,7 @@
 #include "engine/ui/Text.h"
 #include "level/BallsController.h"
 #include "level/GameManager.h"
+#include "level/SceneMangment.h"
 #include "level/TargetCupManager.h"
 
 namespace leveltest {
@@ -97,12 +98,17 @@ public:
             camera->fieldOfView = 50;
         }
         if (withLevelParent) scene().CreateGameObject("LevelParent");
+        GameObject* manager = scene().CreateInactiveGameObject(SceneMangment::kObjectName);
+        levels_ = manager->AddComponent<SceneMangment>();
+        levels_->LevelList = GameManager::kSampleLevels;
 
         confetti_ = scene().CreateInactiveGameObject("Confetti");
         completed_ = scene().CreateInactiveGameObject("LevelCompleted");
         failed_ = scene().CreateInactiveGameObject("LevelFailed");
         GameObject* panel = scene().CreateGameObject("Panel", failed_);
         failedLabel_ = scene().CreateGameObject("LevelFail", panel)->AddComponent<Text>();
+        levels_->LevelFail = failedLabel_;
+        manager->SetActive(true);
         keyEffect_ = scene().CreateInactiveGameObject("KeyEffect");
 
         GameObject* holder = scene().CreateInactiveGameObject("Game Manager");
@@ -165,6 +171,7 @@ public:
     PhysicsSystem* physics_ = nullptr;
     AudioSystem* audio_ = nullptr;
     GameManager* gm_ = nullptr;
+    SceneMangment* levels_ = nullptr;
     GameObject* confetti_ = nullptr;
     GameObject* completed_ = nullptr;
     GameObject* failed_ = nullptr;

@@ -139,7 +139,7 @@ TEST_F(LevelTest, CountCompletedAndLossInOneStepLoses) {
 
 TEST_F(LevelTest, RetryClearsTheLossAndHidesTheFailedScreen) {
     BuildMain(true);
-    ASSERT_EQ(gm_->currentLevelTemplate(), "levels/sample1");
+    ASSERT_EQ(levels_->currentTemplate(), "levels/sample1");
     gm_->LevelFailed = true;
     Step();
     engine_->RunFor(0.2f);

@@ -1,0 +1,328 @@
+#include "level/SceneMangment.h"
+
+#include <algorithm>
+#include <functional>
+
+#include <spdlog/spdlog.h>
+
+#include "core/ResourceManager.h"
+#include "core/ResourceUI.h"
+#include "engine/app/Engine.h"
+#include "engine/app/PrefabLoader.h"
+#include "engine/core/Random.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/PreferencesStore.h"
+#include "engine/platform/ResourceLoader.h"
+#include "level/BallsController.h"
+#include "level/BucketsManager.h"
+#include "level/GameManager.h"
+#include "progress/PlayerData.h"
+#include "sdk/InlandSdkTools.h"
+
+namespace {
+
+// The level label prefix until the localised texts are in.
+// TODO(texts): CommonFunction::GetConstString(1, EAppLanguage::Chinese).
+constexpr const char* kLevelLabel = "关卡 ";
+
+PlayerData* Data() { return PlayerData::Instance(); }
+int CurLevel() { return Data() ? Data()->GetCurLevel() : 0; }
+
+bool AnyInSubtree(const engine::GameObject& g, const std::function<bool(const engine::GameObject&)>& test) {
+    if (test(g)) return true;
+    for (size_t i = 0; i < g.childCount(); ++i)
+        if (AnyInSubtree(*g.child(i), test)) return true;
+    return false;
+}
+
+// A level needs a container to turn and balls to pour.
+void CheckLevelTemplate(const engine::GameObject& tmpl, const std::string& file) {
+    bool container = AnyInSubtree(tmpl, [](const engine::GameObject& g) {
+        return g.GetComponent<BucketsManager>() != nullptr || g.CompareTag("Player");
+    });
+    if (!container)
+        throw engine::LoadError(file + ": the level has no container (an object with a BucketsManager, or turned "
+                                       "objects tagged \"Player\")");
+    bool balls = AnyInSubtree(tmpl, [](const engine::GameObject& g) {
+        return g.CompareTag("Ball") && g.GetComponent<BallsController>() != nullptr;
+    });
+    if (!balls) throw engine::LoadError(file + ": the level has no balls (objects tagged \"Ball\" with a BallsController)");
+}
+
+// The shop's model name for a skin id, or none when the table lacks it.
+// TODO(tables): the ShopData record's Model through ConfigManager.
+std::optional<std::string> SkinModelName(uint32_t) { return std::nullopt; }
+
+}  // namespace
+
+void SceneMangment::Reflect(engine::TypeBuilder<SceneMangment>& t) {
+    t.Field("recentLevel", &SceneMangment::recentLevel)
+        .Field("resultLevel", &SceneMangment::resultLevel)
+        .Field("isReStar", &SceneMangment::isReStar)
+        .Field("LevelList", &SceneMangment::LevelList)
+        .Field("LevelText", &SceneMangment::LevelText)
+        .Field("LevelFail", &SceneMangment::LevelFail)
+        .Field("Trans_lvParent", &SceneMangment::Trans_lvParent)
+        .Field("Obj_backgroundColor", &SceneMangment::Obj_backgroundColor)
+        .Field("needPlayDefaultVideo", &SceneMangment::needPlayDefaultVideo)
+        .Field("keyLevel", &SceneMangment::keyLevel);
+}
+
+SceneMangment* SceneMangment::Instance() {
+    if (SceneMangment* held = m_Instance.Get()) return held;
+    engine::Scene* scene = engine::Scene::Active();
+    engine::GameObject* holder = scene ? scene->Find(kObjectName) : nullptr;
+    if (holder) m_Instance = holder->GetComponent<SceneMangment>();
+    return m_Instance.Get();
+}
+
+int32_t SceneMangment::KeyLevel() const {
+    InlandSdkTools* sdk = InlandSdkTools::instance();
+    int32_t k = sdk ? sdk->GetConfigInt("keyLevel") : 0;
+    return k == 0 ? 3 : k;
+}
+uint32_t SceneMangment::PlayerSkinId() const { return Data() ? Data()->GetPlayerSkin() : 0; }
+void SceneMangment::PlayerSkinId(uint32_t value) {
+    if (Data()) Data()->SetPlayerSkin(value);
+}
+uint32_t SceneMangment::PinSkinId() const { return Data() ? Data()->GetPinSkin() : 0; }
+void SceneMangment::PinSkinId(uint32_t value) {
+    if (Data()) Data()->SetPinSkin(value);
+}
+
+void SceneMangment::Awake() {
+    if (!m_Instance) m_Instance = this;
+    if (LevelList.empty()) LoadLevelList();
+    // The last six designed levels are not the first random picks.
+    int count = static_cast<int>(LevelList.size());
+    if (CurLevel() < count)
+        for (int i = std::max(0, count - kRecentSeed); i < count; ++i) recentLevel.push_back(i);
+}
+
+void SceneMangment::LoadLevelList() {
+    auto list = engine::ResourceLoader::Instance().LoadJson(kLevelListAsset);
+    if (list && list->contains("levels") && (*list)["levels"].is_array()) {
+        for (const auto& name : (*list)["levels"])
+            if (name.is_string()) LevelList.push_back(name.get<std::string>());
+    }
+    if (LevelList.empty()) {
+        spdlog::error("{} names no levels; playing the sample levels", kLevelListAsset);
+        LevelList = GameManager::kSampleLevels;
+    }
+}
+
+int32_t SceneMangment::GetRandom() {
+    int32_t played = Data() ? Data()->GetLevelScene() : 0;
+    if (std::find(recentLevel.begin(), recentLevel.end(), played) == recentLevel.end()) {
+        if (recentLevel.size() >= kRecentCapacity) recentLevel.erase(recentLevel.begin());
+        recentLevel.push_back(played);
+    }
+    int count = static_cast<int>(LevelList.size());
+    if (count <= 1) return resultLevel = 0;
+    // With few levels every candidate may be recent; then any but the first
+    // will do, instead of drawing for ever.
+    std::vector<int32_t> candidates;
+    for (int32_t i = 1; i < count; ++i)
+        if (std::find(recentLevel.begin(), recentLevel.end(), i) == recentLevel.end()) candidates.push_back(i);
+    if (candidates.empty()) {
+        resultLevel = engine::Random::Range(1, count);
+        return resultLevel;
+    }
+    int32_t r;
+    do {
+        r = engine::Random::Range(1, count);
+    } while (std::find(recentLevel.begin(), recentLevel.end(), r) != recentLevel.end());
+    resultLevel = r;
+    return r;
+}
+
+engine::Transform* SceneMangment::LevelParent() {
+    if (engine::Transform* t = Trans_lvParent.Get()) return t;
+    if (engine::GameObject* g = scene()->Find("LevelParent")) Trans_lvParent = g->transform();
+    return Trans_lvParent.Get();
+}
+
+engine::GameObject* SceneMangment::CurrentLevel() const {
+    engine::Transform* parent = Trans_lvParent.Get();
+    if (!parent || parent->gameObject()->childCount() == 0) return nullptr;
+    return parent->gameObject()->child(0);
+}
+
+engine::GameObject* SceneMangment::BuildLevel(const std::string& templateName) {
+    engine::Transform* parentT = LevelParent();
+    engine::Engine* eng = engine::Engine::Current();
+    if (!parentT || !eng) return nullptr;
+    engine::GameObject* parent = parentT->gameObject();
+    // At once, so that tag searches in this frame see only the new level.
+    while (parent->childCount() > 0) scene()->DestroyImmediate(parent->child(parent->childCount() - 1));
+
+    engine::Scene& templates = eng->templates();
+    engine::GameObject* tmpl = templates.Find(templateName);
+    if (!tmpl) {
+        try {
+            engine::PrefabLoader loader(engine::ResourceLoader::Instance().root());
+            tmpl = loader.LoadPrefab(templates, templateName);
+            if (tmpl) {
+                tmpl->SetName(templateName);
+                try {
+                    CheckLevelTemplate(*tmpl, templateName + ".json");
+                } catch (const engine::LoadError&) {
+                    templates.DestroyImmediate(tmpl);  // not kept, so every try reports it
+                    throw;
+                }
+            }
+        } catch (const engine::LoadError& e) {
+            spdlog::error("{}", e.what());
+            return nullptr;
+        }
+    }
+    if (!tmpl) return nullptr;
+    engine::GameObject* level = scene()->Instantiate(tmpl, parent);
+    level->SetName(templateName.substr(templateName.find_last_of('/') + 1));
+    currentTemplate_ = templateName;
+    return level;
+}
+
+void SceneMangment::StartLv(bool isFromShop) { StartWith(isFromShop, std::nullopt); }
+
+engine::GameObject* SceneMangment::StartNamed(const std::string& templateName) { return StartWith(false, templateName); }
+
+engine::GameObject* SceneMangment::StartWith(bool isFromShop, const std::optional<std::string>& forced) {
+    GameManager* gm = GameManager::Instance();
+    if (gm) {
+        gm->TargetCupsAmount = 0;
+        gm->LevelCompleted = false;
+        gm->LevelFailed = false;
+        gm->LevelFailedIndex = false;
+    }
+    int cur = CurLevel();
+    int count = static_cast<int>(LevelList.size());
+    engine::GameObject* level = nullptr;
+    // A retry of a level started by name rebuilds that one.
+    std::optional<std::string> named = forced;
+    if (!named && isReStar) named = namedTemplate_;
+    namedTemplate_ = named;
+    if (named) {
+        level = BuildLevel(*named);
+    } else if (count > 0) {
+        int index;
+        if (isReStar) {
+            index = std::clamp(Data() ? Data()->GetLevelScene() : 0, 0, count - 1);
+        } else if (cur < count) {
+            index = cur;
+        } else {
+            index = GetRandom();
+        }
+        level = BuildLevel(LevelList[static_cast<size_t>(index)]);
+        if (!isReStar && Data()) Data()->SetLevelScene(index);
+    }
+    if (engine::Text* text = LevelText.Get()) text->SetText(kLevelLabel + std::to_string(cur + 1));
+    ApplySkipButtonRule();
+    isReStar = false;
+    ChangeModel();
+    ApplyKeyRule(cur);
+    if (BackgroundColor* bg = Obj_backgroundColor.Get() ? Obj_backgroundColor.Get() : BackgroundColor::Instance())
+        bg->RandomColor();
+    if (needPlayDefaultVideo) {
+        spdlog::info("播放了默认插屏");
+        // TODO(ads): GameADManager::instance()->ShowInterstitialVideoAd(InterstitialVideoAdType::defaultVideo);
+    }
+    needPlayDefaultVideo = true;
+    InlandSdkTools* sdk = InlandSdkTools::instance();
+    if (!isFromShop && sdk) sdk->CustomEventMap("Level", "LevelFinishCount", std::to_string(cur + 1));
+    engine::PreferencesStore& prefs = engine::PreferencesStore::Instance();
+    if (prefs.GetInt("OnUnlockStage") != cur) {
+        // TODO(sdk): sdk->OnUnlockStage(std::to_string(cur + 1));
+        prefs.SetInt("OnUnlockStage", cur);
+    }
+    return level;
+}
+
+void SceneMangment::ApplySkipButtonRule() {
+    GameManager* gm = GameManager::Instance();
+    engine::Button* skip = gm ? gm->btn_skip.Get() : nullptr;
+    if (!skip) return;
+    engine::PreferencesStore& prefs = engine::PreferencesStore::Instance();
+    bool show = prefs.GetInt("levelFail") != 0;
+    skip->gameObject()->SetActive(show);
+    if (!show) return;
+    prefs.SetInt("levelFail", 0);
+    if (InlandSdkTools* sdk = InlandSdkTools::instance())
+        sdk->CustomEvent(fmt::format("key_btnShow_{0}", ::ToString(AwardAdType::skip)));
+}
+
+void SceneMangment::ApplyKeyRule(int cur) {
+    InlandSdkTools* sdk = InlandSdkTools::instance();
+    int f = sdk ? sdk->GetConfigInt("fstKeyLevel") : 0;
+    int k = KeyLevel();
+    bool keep = cur >= f && k != 0 && (cur - f) % k == 0 && (!Data() || Data()->GetCurKeyLv() != cur + 1);
+    if (keep) return;
+    if (engine::GameObject* key = scene()->FindWithTag("Key")) scene()->DestroyImmediate(key);
+}
+
+void SceneMangment::ReloadLevel(bool isfromShop) {
+    GameManager* gm = GameManager::Instance();
+    if (gm && gm->tempCor) return;
+    if (engine::GameObject* current = CurrentLevel()) scene()->DestroyImmediate(current);
+    if (gm) {
+        if (engine::GameObject* menu = gm->LevelFailedMenu.Get()) menu->SetActive(false);
+        gm->tempCor = {};
+    }
+    isReStar = true;
+    StartLv(isfromShop);
+    int cur = CurLevel();
+    (void)cur;
+    // TODO(sdk): if (!isfromShop && cur < LevelList.size()) sdk->LevelStart(cur + 1, false);
+}
+
+void SceneMangment::NextLevel() {
+    GameManager* gm = GameManager::Instance();
+    if (gm)
+        if (engine::GameObject* guide = gm->Obj_guideUI.Get()) guide->SetActive(false);
+    if (engine::GameObject* current = CurrentLevel()) scene()->DestroyImmediate(current);
+    isReStar = false;
+    if (gm)
+        if (engine::GameObject* top = gm->Obj_top.Get()) top->SetActive(true);
+    ApplySkipButtonRule();
+    StartLv(false);
+    // TODO(sdk): if (CurLevel() < LevelList.size()) sdk->LevelStart(CurLevel() + 1, false);
+}
+
+void SceneMangment::ChangeModel() {
+    if (uint32_t id = PlayerSkinId()) SwapModels(id, true);
+    if (uint32_t id = PinSkinId()) SwapModels(id, false);
+}
+
+void SceneMangment::SwapModels(uint32_t skinId, bool containers) {
+    std::vector<engine::GameObject*> targets;
+    if (containers) {
+        for (auto* c : scene()->FindObjectsOfType<BucketsManager>()) targets.push_back(c->gameObject());
+    } else {
+        for (auto* c : scene()->FindObjectsOfType<BallsController>()) targets.push_back(c->gameObject());
+    }
+    if (targets.empty()) return;
+    std::optional<std::string> modelName = SkinModelName(skinId);
+    // A stale or edited save can name a skin the table lacks: the level keeps its own models.
+    if (!modelName) return;
+    ResourceManager* resources = ResourceManager::Instance();
+    auto model = resources ? resources->LoadModel(*modelName) : nullptr;
+    if (!model || !model->root.Get()) return;
+    for (engine::GameObject* old : targets) {
+        engine::Transform* parent = old->transform()->parent();
+        engine::Vector3 pos = old->transform()->localPosition();
+        engine::Quaternion rot = old->transform()->localRotation();
+        scene()->DestroyImmediate(old);
+        engine::GameObject* copy = scene()->Instantiate(model->root.Get(), parent ? parent->gameObject() : nullptr);
+        copy->transform()->SetLocalPosition(pos);
+        copy->transform()->SetLocalRotation(rot);
+    }
+}
+
+void SceneMangment::ShowResultPanelAfterGacha() {
+    GameManager* gm = GameManager::Instance();
+    if (gm)
+        if (engine::GameObject* menu = gm->LvlCompletedMenu.Get()) menu->SetActive(true);
+    // TODO(level-complete screen): LevelCompletedUI::Init().
+    if (ResourceUI* ui = ResourceUI::Instance()) ui->UpdateState();
+}
