@@ -70,18 +70,18 @@ def container(name, pos, balls, colour, driven=True, tag=None):
     return out
 
 
-def funnel(y, gap_x=0.0, colour=PASTEL["cream"], half_width=3.2, gap=1.1):
+def funnel(y, gap_x=0.0, colour=PASTEL["cream"], half_width=3.2, gap=1.1, prefix=""):
     """Two slanted planks that lead anything falling onto them to a gap."""
     left_len = half_width + gap_x - gap / 2
     right_len = half_width - gap_x - gap / 2
     chute = [
-        box("ChuteLeft", (gap_x - gap / 2 - 0.05, y - 0.4, 0), (0.1, 1.0, 1.2), colour),
-        box("ChuteRight", (gap_x + gap / 2 + 0.05, y - 0.4, 0), (0.1, 1.0, 1.2), colour),
+        box(prefix + "ChuteLeft", (gap_x - gap / 2 - 0.05, y - 0.4, 0), (0.1, 1.0, 1.2), colour),
+        box(prefix + "ChuteRight", (gap_x + gap / 2 + 0.05, y - 0.4, 0), (0.1, 1.0, 1.2), colour),
     ]
     return chute + [
-        box("FunnelLeft", (gap_x - gap / 2 - left_len / 2 * 0.94, y + left_len * 0.17, 0), (left_len, 0.15, 1.2),
+        box(prefix + "FunnelLeft", (gap_x - gap / 2 - left_len / 2 * 0.94, y + left_len * 0.17, 0), (left_len, 0.15, 1.2),
             colour, rot=(0, 0, -20)),
-        box("FunnelRight", (gap_x + gap / 2 + right_len / 2 * 0.94, y + right_len * 0.17, 0), (right_len, 0.15, 1.2),
+        box(prefix + "FunnelRight", (gap_x + gap / 2 + right_len / 2 * 0.94, y + right_len * 0.17, 0), (right_len, 0.15, 1.2),
             colour, rot=(0, 0, 20)),
     ]
 
@@ -239,3 +239,476 @@ write_test("t_hole", parked() + balls_at((0, 2, 0)) + [
 # Bad templates: no container, and no balls.
 write_test("t_no_container", balls_at((0, 2, 0)) + [cup("Cup", (0, -1.4, 0), 1, PASTEL["pink"])])
 write_test("t_no_balls", parked() + [cup("Cup", (0, -1.4, 0), 1, PASTEL["pink"])] + boundaries())
+
+
+# ---------------------------------------------------------------------------
+# The designed levels (assets/levels/level01..), played in the order of
+# assets/levels/list.json. Each has a recorded solution in
+# assets/levels/solutions/ that tools/levelcheck replays; after changing a
+# level, check it with `levelcheck levelNN` or search a new solution with
+# `levelcheck --solve levelNN --write`.
+#
+# Everything stays inside the portrait view of the main camera: x within about
+# +-3.3, y from about -3.8 (bottom) to 6 (below the top bar).
+
+import math
+
+DANGER = "#FF7B7B"
+BALL_RADIUS = 0.22
+_ball_no = [0]
+
+
+def bucket(name, pos, balls, colour, angle=0.0, driven=True, tag=None):
+    """The one container shape, optionally tilted at the start, with its balls resting inside."""
+    shell = container(name, pos, 0, colour, driven=driven, tag=tag)
+    shell[0]["transform"]["rotation"] = [0, 0, angle]
+    a = math.radians(angle)
+    out = shell
+    for i in range(balls):
+        lx, ly = -0.5 + 0.5 * (i % 3), -0.55 + 0.5 * (i // 3)
+        x = pos[0] + lx * math.cos(a) - ly * math.sin(a)
+        y = pos[1] + lx * math.sin(a) + ly * math.cos(a)
+        _ball_no[0] += 1
+        out.append(ball(_ball_no[0], (round(x, 3), round(y, 3), 0)))
+    return out
+
+
+def plank(name, pos, length, angle, colour=PASTEL["cream"], thick=0.15):
+    return box(name, pos, (length, thick, 1.2), colour, rot=(0, 0, angle))
+
+
+def post(name, pos, height, colour=PASTEL["cream"]):
+    return box(name, pos, (0.15, height, 1.2), colour)
+
+
+def peg(name, pos, colour=PASTEL["lilac"]):
+    """A small diamond that splits or slows a stream of balls."""
+    return box(name, pos, (0.32, 0.32, 1.2), colour, rot=(0, 0, 45))
+
+
+def danger(name, pos, size, rot=(0, 0, 0)):
+    """A visible strip that loses the level when a ball touches it."""
+    o = box(name, pos, (size[0], size[1], 1.0), DANGER, rot=rot, trigger=True, tag="Boundery")
+    o["components"][1]["materials"][0]["glossiness"] = 0.1
+    return o
+
+
+def counting_cup(name, pos, needed, colour, r=1.0):
+    """A counting cup with one white pip per ball it takes on its front, so its
+    capacity reads at a glance. Narrow cups (r < 1) take few balls."""
+    h = 1.3 if r >= 1.0 else 1.0
+    c = {
+        "name": name, "transform": {"position": list(pos)},
+        "components": [
+            {"type": "MeshFilter", "shape": "lathe", "profile": [[r - 0.15, 0], [r, h]], "wallThickness": 0.08,
+             "bottom": True},
+            {"type": "MeshRenderer", "materials": [mat(colour, 0.5, doubleSided=True)]},
+        ],
+        "children": [
+            box("Floor", (0, 0.05, 0), (2 * r, 0.1, 1.4), colour, render=False),
+            box("WallL", (-r + 0.05, h / 2, 0), (0.1, h, 1.4), colour, render=False),
+            box("WallR", (r - 0.05, h / 2, 0), (0.1, h, 1.4), colour, render=False),
+            # Up to the rim, so that a ball resting on a stack still counts.
+            box("Inside", (0, (h + 0.05) / 2, 0), (2 * r - 0.3, h - 0.15, 1.0), colour, trigger=True, render=False,
+                extra=[{"type": "TargetCupManager", "BallsNedded": needed, "DropInCup": "Sound/DropInCup.wav"},
+                       {"type": "AudioSource"}]),
+        ],
+    }
+    step = min(0.28, (2 * r - 0.5) / max(1, needed - 1)) if needed > 1 else 0
+    for i in range(needed):
+        c["children"].append({
+            "name": "Pip%d" % (i + 1),
+            "transform": {"position": [round((i - (needed - 1) / 2) * step, 3), h * 0.5, -r - 0.02],
+                          "rotation": [90, 0, 0]},
+            "components": [{"type": "MeshFilter", "shape": "cylinder", "radius": 0.09, "height": 0.02},
+                           {"type": "MeshRenderer", "materials": [mat("#FFFFFF", 0.2)]}],
+        })
+    return c
+
+
+def teleport(name, pos, exit_pos, colour=PASTEL["lilac"]):
+    """An entrance pad that sends balls to its exit ring."""
+    return [
+        box(name, pos, (0.9, 0.4, 1.2), colour, trigger=True, extra=[{"type": "Tansporter", "Target": name + "Exit"}]),
+        {"name": name + "Exit", "transform": {"position": list(exit_pos), "rotation": [90, 0, 0]},
+         "components": [{"type": "MeshFilter", "shape": "cylinder", "radius": 0.35, "height": 0.05},
+                        {"type": "MeshRenderer", "materials": [mat(colour, 0.4)]}]},
+    ]
+
+
+def chime(name, pos, size):
+    return box(name, pos, size, "", trigger=True, render=False,
+               extra=[{"type": "SimpleCupTarget", "DropInCup": "Sound/DropInCup.wav"}, {"type": "AudioSource"}])
+
+
+def drag_pad():
+    """The pad in front of the whole play area that turns every "Player" container."""
+    return {"name": "DragPad", "transform": {"position": [0, 2, -2]},
+            "components": [{"type": "BoxCollider", "size": [10, 14, 0.1]},
+                           {"type": "OperateManager", "sensitivity": 200}]}
+
+
+def designed(n, children):
+    _ball_no[0] = 0
+    name = "level%02d" % n
+    write(name, level(name, children() + boundaries()))
+    return "levels/" + name
+
+
+C = PASTEL
+LEVELS = []
+
+
+def add(fn):
+    LEVELS.append(fn)
+    return fn
+
+
+def shift(objs, dx, dy=0.0):
+    for o in objs:
+        t = o["transform"]["position"]
+        o["transform"]["position"] = [round(t[0] + dx, 3), round(t[1] + dy, 3), t[2]]
+    return objs
+
+
+def funnel_at(y, cx, half, gap=1.1, prefix="", colour=PASTEL["cream"]):
+    """A funnel spanning cx +- half with its gap at cx."""
+    return shift(funnel(y, 0.0, colour, half_width=half, gap=gap, prefix=prefix), cx)
+
+
+def floor_danger():
+    return danger("DangerFloor", (0, -3.9, 0), (6.8, 0.25))
+
+
+def solo(pos, balls, colour, cup_pos, needed, cup_colour, fy=0.4, gap_x=0.0, gap=1.1, extra=()):
+    return (bucket("Bucket", pos, balls, colour) + funnel(fy, gap_x, gap=gap) +
+            [counting_cup("Cup", cup_pos, needed, cup_colour)] + list(extra) + [floor_danger()])
+
+
+# 1. The first pour: one container over a wide funnel into one cup; the key sits in the chute.
+@add
+def l01():
+    return solo((0, 3.4, 0), 3, C["sky"], (0, -1.9, 0), 3, C["pink"], extra=[key((0, -0.05, 0))])
+
+
+# 2. The cup is off to one side; the funnel still catches a pour either way.
+@add
+def l02():
+    return solo((-1.3, 3.4, 0), 3, C["mint"], (1.2, -1.9, 0), 3, C["peach"], gap_x=1.2)
+
+
+# 3. Which way: pour left onto the ramp; a pour to the right lands on the red strip.
+@add
+def l03():
+    return (bucket("Bucket", (1.4, 3.4, 0), 4, C["lilac"]) + [
+        plank("Ramp", (-0.5, 0.7, 0), 3.6, 14),
+        post("Stop", (-3.3, -0.3, 0), 2.2),
+        danger("Pit", (2.7, 0.2, 0), (1.3, 0.3)),
+        counting_cup("Cup", (-2.2, -2.5, 0), 4, C["mint"]),
+        floor_danger()])
+
+
+# 4. Two containers turn together, each over its own funnel and cup. Key level.
+@add
+def l04():
+    return (bucket("BucketLeft", (-1.7, 3.4, 0), 2, C["sky"]) + bucket("BucketRight", (1.7, 3.4, 0), 2, C["peach"]) +
+            funnel_at(0.4, -1.7, 1.6, prefix="L") + funnel_at(0.4, 1.7, 1.6, prefix="R") +
+            [key((-1.7, -0.05, 0)),
+             counting_cup("CupLeft", (-1.7, -1.9, 0), 2, C["lemon"]),
+             counting_cup("CupRight", (1.7, -1.9, 0), 2, C["mint"]), floor_danger()])
+
+
+# 5. A narrow gap: the balls pass it one at a time.
+@add
+def l05():
+    return solo((0, 3.4, 0), 4, C["peach"], (0, -1.9, 0), 4, C["sky"], gap=0.62,
+                extra=[peg("PegLeft", (-1.2, 1.75, 0)), peg("PegRight", (1.2, 1.75, 0))])
+
+
+# 6. A small cup and a big one: the left container holds one ball, the right
+# one three; poured to the right, the left container spills into the big cup.
+@add
+def l06():
+    return (bucket("BucketSmall", (-1.8, 3.4, 0), 1, C["pink"]) + bucket("BucketBig", (1.5, 3.4, 0), 3, C["sky"]) +
+            funnel_at(0.4, -2.05, 1.25, prefix="L") + funnel_at(0.4, 1.25, 2.05, prefix="R") +
+            [counting_cup("CupSmall", (-2.05, -1.9, 0), 1, C["pink"], r=0.7),
+             counting_cup("CupBig", (1.25, -1.9, 0), 3, C["sky"]), floor_danger()])
+
+
+# 7. A teleport: the cup sits under a roof, and only the pad in the chute reaches it. Key level.
+@add
+def l07():
+    return (bucket("Bucket", (-1.0, 3.4, 0), 3, C["mint"]) + funnel_at(0.6, -1.2, 2.0) +
+            teleport("Teleport", (-1.2, -0.5, 0), (2.0, -0.6, 0)) + [
+                plank("Roof", (2.0, 0.5, 0), 2.4, 0, C["lilac"]),
+                key((2.0, -1.2, 0)),
+                danger("PitUnder", (-1.2, -2.6, 0), (1.6, 0.3)),
+                counting_cup("Cup", (2.0, -2.9, 0), 3, C["peach"]), floor_danger()])
+
+
+# 8. A cap: the ramp turns see-through while balls roll on it, and shows the cup below.
+@add
+def l08():
+    return (bucket("Bucket", (1.4, 3.4, 0), 3, C["pink"]) + [
+        cap_plank("Cap", (-0.4, 0.9, 0), (3.8, 0.15, 1.2), C["lemon"], rot=(0, 0, 16)),
+        post("Stop", (-3.2, 0.1, 0), 2.0),
+        danger("Pit", (2.7, 0.4, 0), (1.2, 0.3)),
+        counting_cup("Cup", (-2.1, -2.6, 0), 3, C["sky"]), floor_danger()])
+
+
+# 9. Two containers, cups of 3 and 2: only a pour to the right sends each into its own cup.
+@add
+def l09():
+    return (bucket("BucketBig", (-1.5, 3.4, 0), 3, C["sky"]) + bucket("BucketSmall", (1.8, 3.4, 0), 2, C["peach"]) +
+            funnel_at(0.4, -1.2, 1.95, prefix="L") + funnel_at(0.4, 2.05, 1.05, prefix="R") +
+            [counting_cup("CupBig", (-1.2, -1.9, 0), 3, C["sky"]),
+             counting_cup("CupSmall", (2.05, -1.9, 0), 2, C["peach"], r=0.8), floor_danger()])
+
+
+# 10. Group turning: a drag anywhere turns both containers. Key level.
+@add
+def l10():
+    return (bucket("BucketLeft", (-1.7, 3.4, 0), 2, C["coral"], driven=False, tag="Player") +
+            bucket("BucketRight", (1.7, 3.4, 0), 2, C["lilac"], driven=False, tag="Player") +
+            funnel_at(0.4, -1.7, 1.6, prefix="L") + funnel_at(0.4, 1.7, 1.6, prefix="R") +
+            [drag_pad(), key((1.7, -0.05, 0)),
+             counting_cup("CupLeft", (-1.7, -1.9, 0), 2, C["mint"]),
+             counting_cup("CupRight", (1.7, -1.9, 0), 2, C["lemon"]), floor_danger()])
+
+
+# 11. A field of pegs scatters the pour; the funnel gathers it again.
+@add
+def l11():
+    pegs = [peg("Peg%d" % i, (x, y, 0)) for i, (x, y) in enumerate(
+        [(-2.2, 1.7), (-1.0, 1.7), (0.2, 1.7), (1.4, 1.7), (-1.6, 1.0), (-0.4, 1.0), (0.8, 1.0), (2.0, 1.0)])]
+    return solo((0, 3.6, 0), 5, C["lemon"], (0, -2.3, 0), 5, C["mint"], fy=0.0, extra=pegs)
+
+
+# 12. The container starts leaning; turn it the other way, past upright.
+@add
+def l12():
+    return (bucket("Bucket", (0.8, 3.4, 0), 3, C["mint"], angle=-35) + [
+        plank("Ramp", (-0.8, 0.5, 0), 3.4, 14),
+        post("Stop", (-3.2, -0.4, 0), 2.0),
+        danger("Pit", (2.6, 0.5, 0), (1.4, 0.3)),
+        counting_cup("Cup", (-2.1, -2.5, 0), 3, C["pink"]), floor_danger()])
+
+
+# 13. A teleport crosses the streams: the left container's pour comes out over
+# the right cup. Key level.
+@add
+def l13():
+    return (bucket("BucketLeft", (-1.7, 3.4, 0), 2, C["lilac"]) + bucket("BucketRight", (1.7, 3.4, 0), 2, C["pink"]) +
+            funnel_at(0.6, -1.7, 1.6, prefix="L") + funnel_at(0.6, 1.7, 1.6, prefix="R") +
+            teleport("Teleport", (-1.7, -0.4, 0), (1.7, -0.7, 0)) + [
+                plank("Divider", (0, -1.6, 0), 2.6, 90, C["cream"]),
+                key((1.7, -1.3, 0)),
+                danger("PitLeft", (-1.7, -2.7, 0), (1.8, 0.3)),
+                counting_cup("Cup", (1.7, -3.0, 0), 4, C["lemon"]), floor_danger()])
+
+
+# 14. Three containers turned as a group into cups of 1, 2 and 2.
+@add
+def l14():
+    return (bucket("BucketA", (-2.2, 3.4, 0), 1, C["pink"], driven=False, tag="Player") +
+            bucket("BucketB", (0, 3.6, 0), 2, C["sky"], driven=False, tag="Player") +
+            bucket("BucketC", (2.2, 3.4, 0), 2, C["mint"], driven=False, tag="Player") +
+            [drag_pad(),
+             counting_cup("CupA", (-2.3, -2.0, 0), 1, C["pink"], r=0.7),
+             counting_cup("CupB", (0, -2.0, 0), 2, C["sky"], r=0.85),
+             counting_cup("CupC", (2.3, -2.0, 0), 2, C["mint"], r=0.85),
+             post("SplitLeft", (-1.15, -0.4, 0), 1.8), post("SplitRight", (1.15, -0.4, 0), 1.8),
+             floor_danger()])
+
+
+# 15. Two funnels one above the other; the lower gap is narrow.
+@add
+def l15():
+    return (bucket("Bucket", (-0.8, 3.6, 0), 4, C["peach"]) + funnel_at(1.4, -0.8, 2.4, prefix="Upper") +
+            funnel_at(-0.8, 0.6, 2.6, gap=0.62, prefix="Lower") +
+            [counting_cup("Cup", (0.6, -3.0, 0), 4, C["lilac"]), floor_danger()])
+
+
+# 16. A cap bridge over a red strip leads to the cup. Key level.
+@add
+def l16():
+    return (bucket("Bucket", (-1.6, 3.4, 0), 3, C["sky"]) + [
+        plank("Ramp", (-1.5, 1.0, 0), 2.6, -14),
+        cap_plank("Bridge", (1.0, 0.35, 0), (2.4, 0.15, 1.2), C["lemon"], rot=(0, 0, -8)),
+        danger("Gap", (0.9, -0.7, 0), (2.0, 0.3)),
+        key((1.2, 0.9, 0)),
+        post("Stop", (3.2, -0.3, 0), 2.0),
+        danger("PitLeft", (-3.0, 0.0, 0), (0.8, 0.3)),
+        counting_cup("Cup", (2.3, -2.6, 0), 3, C["pink"]), floor_danger()])
+
+
+# 17. Two containers lean at the start, one each way: one pours before the other.
+@add
+def l17():
+    return (bucket("BucketLeft", (-1.7, 3.4, 0), 2, C["mint"], angle=40) +
+            bucket("BucketRight", (1.7, 3.4, 0), 3, C["lilac"], angle=-40) +
+            funnel_at(0.4, -2.1, 1.2, prefix="L") + funnel_at(0.4, 1.2, 2.1, prefix="R") +
+            [counting_cup("CupLeft", (-2.1, -1.9, 0), 2, C["mint"], r=0.8),
+             counting_cup("CupRight", (1.2, -1.9, 0), 3, C["lilac"]), floor_danger()])
+
+
+# 18. Two shelves take turns: the pour runs left along the top one and back along the lower one.
+@add
+def l18():
+    return (bucket("Bucket", (1.2, 3.6, 0), 4, C["lemon"]) + [
+        plank("ShelfTop", (-0.4, 1.4, 0), 3.8, 10),
+        post("StopTop", (-3.2, 1.0, 0), 1.4),
+        plank("ShelfLow", (-0.6, -0.2, 0), 5.2, -10),
+        post("StopLow", (3.2, -0.9, 0), 1.6),
+        danger("Pit", (2.7, 1.6, 0), (1.2, 0.3)),
+        counting_cup("Cup", (2.2, -2.9, 0), 4, C["mint"]), floor_danger()])
+
+
+# 19. Two teleports in a row. Key level.
+@add
+def l19():
+    return (bucket("Bucket", (-1.8, 3.4, 0), 3, C["pink"]) + funnel_at(0.6, -1.8, 1.4, prefix="A") +
+            teleport("TeleportA", (-1.8, -0.4, 0), (1.8, 2.0, 0)) +
+            funnel_at(0.6, 1.8, 1.4, prefix="B") +
+            teleport("TeleportB", (1.8, -0.4, 0), (0, -1.0, 0)) + [
+                key((0, -1.6, 0)),
+                danger("PitA", (-1.8, -2.6, 0), (1.4, 0.3)), danger("PitB", (1.8, -2.6, 0), (1.4, 0.3)),
+                counting_cup("Cup", (0, -3.0, 0), 3, C["sky"], r=0.85), floor_danger()])
+
+
+# 20. A group of leaning containers.
+@add
+def l20():
+    return (bucket("BucketLeft", (-1.7, 3.4, 0), 3, C["peach"], angle=-30, driven=False, tag="Player") +
+            bucket("BucketRight", (1.7, 3.4, 0), 2, C["sky"], angle=-30, driven=False, tag="Player") +
+            funnel_at(0.4, -1.7, 1.6, prefix="L") + funnel_at(0.4, 1.7, 1.6, prefix="R") +
+            [drag_pad(), counting_cup("CupLeft", (-1.7, -1.9, 0), 3, C["peach"]),
+             counting_cup("CupRight", (1.7, -1.9, 0), 2, C["sky"], r=0.85), floor_danger()])
+
+
+# 21. Zigzag: three short ramps hand the balls down to the cup.
+@add
+def l21():
+    return (bucket("Bucket", (1.6, 3.6, 0), 4, C["mint"]) + [
+        plank("Zig1", (0.1, 1.7, 0), 2.8, 12), post("Stop1", (-2.5, 1.1, 0), 1.0),
+        plank("Zig2", (-0.6, 0.5, 0), 3.4, -12), post("Stop2", (2.1, -0.1, 0), 1.2),
+        plank("Zig3", (0.2, -0.7, 0), 3.4, 12), post("Stop3", (-2.6, -0.4, 0), 1.6),
+        danger("Pit", (2.8, 1.4, 0), (1.0, 0.3)),
+        counting_cup("Cup", (-2.0, -3.0, 0), 4, C["peach"]), floor_danger()])
+
+
+# 22. Two containers over one narrow gap between pegs. Key level.
+@add
+def l22():
+    return (bucket("BucketLeft", (-1.7, 3.4, 0), 2, C["lemon"]) + bucket("BucketRight", (1.7, 3.4, 0), 3, C["lilac"]) +
+            funnel(0.2, 0.0, gap=0.62) + [
+                peg("PegLeft", (-0.9, 1.3, 0)), peg("PegRight", (0.9, 1.3, 0)),
+                key((0, -0.2, 0)),
+                counting_cup("Cup", (0, -2.2, 0), 5, C["pink"]), floor_danger()])
+
+
+# 23. Three containers, three cups of 1, 2 and 3.
+@add
+def l23():
+    return (bucket("BucketA", (-2.2, 3.4, 0), 1, C["pink"]) + bucket("BucketB", (0, 3.6, 0), 2, C["sky"]) +
+            bucket("BucketC", (2.2, 3.4, 0), 3, C["mint"]) +
+            funnel_at(0.8, -2.25, 1.1, prefix="A") + funnel_at(0.8, 0, 1.1, prefix="B") +
+            funnel_at(0.8, 2.25, 1.1, prefix="C") + [
+                counting_cup("CupA", (-2.3, -2.0, 0), 1, C["pink"], r=0.7),
+                counting_cup("CupB", (0, -2.0, 0), 2, C["sky"], r=0.85),
+                counting_cup("CupC", (2.3, -2.0, 0), 3, C["mint"], r=0.85),
+                post("SplitLeft", (-1.15, -0.4, 0), 1.8), post("SplitRight", (1.15, -0.4, 0), 1.8),
+                floor_danger()])
+
+
+# 24. The teleport sends the pour back to the top, over a second funnel.
+@add
+def l24():
+    return (bucket("Bucket", (-1.2, 3.6, 0), 3, C["sky"]) + funnel_at(1.2, -1.5, 1.7, prefix="Upper") +
+            teleport("Teleport", (-1.5, 0.2, 0), (1.9, 3.0, 0)) + [
+                plank("Slide", (1.5, 0.1, 0), 2.8, 20),
+                post("SlideStop", (-0.75, -0.5, 0), 1.0),
+                danger("PitLeft", (-1.5, -2.4, 0), (1.6, 0.3)),
+                counting_cup("Cup", (0.2, -2.6, 0), 3, C["lemon"]), floor_danger()])
+
+
+# 25. A cap over a teleport pad. Key level.
+@add
+def l25():
+    return (bucket("Bucket", (1.6, 3.4, 0), 3, C["lilac"]) + [
+        cap_plank("Cap", (0.0, 1.2, 0), (3.6, 0.15, 1.2), C["lemon"], rot=(0, 0, 14)),
+        post("Stop", (-2.65, 0.2, 0), 1.6)] +
+            teleport("Teleport", (-2.0, -0.3, 0), (2.2, -0.4, 0)) + [
+                key((2.2, -1.0, 0)),
+                danger("Pit", (-2.0, -1.6, 0), (1.4, 0.3)),
+                danger("PitRight", (2.9, 1.4, 0), (0.9, 0.3)),
+                counting_cup("Cup", (2.2, -2.8, 0), 3, C["mint"]), floor_danger()])
+
+
+# 26. A group pours into a teleport and into a cup.
+@add
+def l26():
+    return (bucket("BucketLeft", (-1.7, 3.4, 0), 2, C["mint"], driven=False, tag="Player") +
+            bucket("BucketRight", (1.7, 3.4, 0), 2, C["pink"], driven=False, tag="Player") +
+            funnel_at(0.6, -1.7, 1.6, prefix="L") + funnel_at(0.6, 1.7, 1.6, prefix="R") +
+            teleport("Teleport", (-1.7, -0.4, 0), (1.7, -0.7, 0)) + [
+                drag_pad(),
+                plank("Divider", (0, -1.6, 0), 2.6, 90, C["cream"]),
+                danger("PitLeft", (-1.7, -2.7, 0), (1.8, 0.3)),
+                counting_cup("Cup", (1.7, -3.0, 0), 4, C["sky"]), floor_danger()])
+
+
+# 27. Six balls through a narrow gap among pegs.
+@add
+def l27():
+    pegs = [peg("Peg%d" % i, (x, y, 0)) for i, (x, y) in enumerate([(-1.8, 1.6), (0, 1.6), (1.8, 1.6), (-0.9, 0.9), (0.9, 0.9)])]
+    return solo((0, 3.6, 0), 6, C["peach"], (0, -2.5, 0), 6, C["sky"], fy=-0.1, gap=0.62, extra=pegs)
+
+
+# 28. Three leaning containers, three cups. Key level.
+@add
+def l28():
+    return (bucket("BucketA", (-2.2, 3.4, 0), 1, C["pink"], angle=30) + bucket("BucketB", (0, 3.6, 0), 2, C["sky"]) +
+            bucket("BucketC", (2.2, 3.4, 0), 2, C["mint"], angle=-30) + [
+                key((0, 0.6, 0)),
+                counting_cup("CupA", (-2.3, -2.0, 0), 1, C["pink"], r=0.7),
+                counting_cup("CupB", (0, -2.0, 0), 2, C["sky"], r=0.85),
+                counting_cup("CupC", (2.3, -2.0, 0), 2, C["mint"], r=0.85),
+                post("SplitLeft", (-1.15, -0.4, 0), 1.8), post("SplitRight", (1.15, -0.4, 0), 1.8),
+                floor_danger()])
+
+
+# 29. A group, a teleport and a cap.
+@add
+def l29():
+    return (bucket("BucketLeft", (-1.7, 3.4, 0), 2, C["lemon"], driven=False, tag="Player") +
+            bucket("BucketRight", (1.7, 3.4, 0), 3, C["lilac"], driven=False, tag="Player") +
+            funnel_at(0.6, -1.7, 1.6, prefix="L") +
+            teleport("Teleport", (-1.7, -0.4, 0), (1.9, -1.5, 0)) + [
+                drag_pad(),
+                cap_plank("Cap", (1.4, 0.4, 0), (3.2, 0.15, 1.2), C["lemon"], rot=(0, 0, 12)),
+                danger("PitLeft", (-1.7, -2.7, 0), (1.6, 0.3)),
+                counting_cup("CupMid", (-0.4, -3.0, 0), 3, C["lilac"]),
+                counting_cup("CupRight", (1.9, -3.0, 0), 2, C["lemon"], r=0.85), floor_danger()])
+
+
+# 30. The finale: three containers, cups of 1, 2 and 3, and a teleport across.
+@add
+def l30():
+    return (bucket("BucketA", (-2.2, 3.6, 0), 3, C["mint"]) + bucket("BucketB", (0, 3.8, 0), 1, C["pink"]) +
+            bucket("BucketC", (2.2, 3.6, 0), 2, C["sky"]) +
+            funnel_at(0.8, -2.2, 1.1, prefix="L") +
+            teleport("Teleport", (-2.2, -0.2, 0), (2.3, -0.9, 0)) + [
+                counting_cup("CupB", (0, -2.0, 0), 2, C["sky"], r=0.85),
+                counting_cup("CupC", (2.3, -2.6, 0), 4, C["mint"]),
+                post("SplitLeft", (-1.15, -0.4, 0), 1.8), post("SplitRight", (1.15, -0.2, 0), 2.2),
+                danger("PitLeft", (-2.2, -2.6, 0), (1.4, 0.3)),
+                floor_danger()])
+
+
+if __name__ == "__main__":
+    names = [designed(i + 1, fn) for i, fn in enumerate(LEVELS)]
+    with open(os.path.join(OUT, "list.json"), "w") as f:
+        json.dump({"levels": names}, f, indent=1)
+        f.write("\n")
+    print(os.path.join(OUT, "list.json"))
