@@ -1,6 +1,7 @@
 #include "app/GameApp.h"
 
 #include "app/DriverCommands.h"
+#include "app/SdkDriverCommands.h"
 #include "core/GameRegistry.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Sprite.h"
@@ -33,6 +34,7 @@
 #include "engine/platform/PreferencesStore.h"
 #include "engine/platform/ResourceLoader.h"
 #include "engine/platform/ShutdownSignal.h"
+#include "sdksim/SdkSimulator.h"
 
 #ifndef CUPDROP_ASSET_DIR
 #define CUPDROP_ASSET_DIR "assets"
@@ -48,6 +50,7 @@ GameApp::~GameApp() {
     window_.reset();
     engine::PreferencesStore::CloseInstance();
     engine::ShutdownSignal::Uninstall();
+    if (simulatorInstalled_) SdkSimulator::Uninstall();
 }
 
 bool GameApp::OpenWindow(bool offscreen) {
@@ -95,6 +98,19 @@ bool GameApp::Setup() {
     engine::ResourceLoader::Instance().SetRoot(assets);
     engine::SpriteLibrary::SetAssetRoot(assets);
     engine_->AddSystem(std::make_unique<engine::PlatformSystem>(*engine_));
+    // Before the main scene loads: the bridge keeps the first activity it meets.
+    if (options_.sdkSimulator) {
+        try {
+            if (!options_.remoteConfig.empty()) SdkSimulator::SetRemoteConfigFile(options_.remoteConfig);
+        } catch (const engine::LoadError& e) {
+            spdlog::error("{}", e.what());
+            return false;
+        }
+        SdkSimulator::SetNoAds(options_.noAds);
+        SdkSimulator::Install();
+        SdkSimulator::AttachTo(*engine_);
+        simulatorInstalled_ = true;
+    }
     if (window_) engine_->AddSystem(std::make_unique<engine::InputSystem>(*engine_, window_.get()));
     // Presses reach colliders first (the container is dragged), then the UI.
     auto* physics = engine_->AddSystem(std::make_unique<engine::PhysicsSystem>());
@@ -137,6 +153,7 @@ std::unique_ptr<engine::AutomationDriver> GameApp::MakeDriver() {
     auto driver = std::make_unique<engine::AutomationDriver>(*engine_);
     engine::AddPreferenceCommands(*driver);
     AddGameDriverCommands(*driver, *engine_);
+    AddSdkDriverCommands(*driver, *engine_);
     driver->Register("screenshot", "screenshot FILE", [this](const std::vector<std::string>& a) {
         if (a.size() != 1) throw engine::DriverError("usage: screenshot FILE");
         if (!Screenshot(a[0])) throw engine::DriverError("the screenshot could not be written");

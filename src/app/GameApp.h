@@ -27,6 +27,11 @@ struct GameOptions {
     int windowWidth = 540;
     int windowHeight = 960;
     double runSeconds = 0;       // headless without a script: how long to play (0: until done)
+    // The desktop publishing-SDK simulator answers the SDK calls (the game
+    // executable runs with it; tests and tools choose).
+    bool sdkSimulator = false;
+    std::string remoteConfig;    // empty: the packaged remote configuration
+    bool noAds = false;          // "includeAD" false
 };
 
 class GameApp {
@@ -61,4 +66,5 @@ private:
     std::unique_ptr<engine::Engine> engine_;
     engine::RenderSystem* render_ = nullptr;
     std::unique_ptr<engine::UIDrawList> uiList_;
+    bool simulatorInstalled_ = false;
 };

@@ -26,6 +26,9 @@ int main(int argc, char** argv) {
     cli.add_option("--window", window, "Window size WxH (default 540x960)");
     cli.add_option("--scene", opt.scene, "Scene file under the assets (default scenes/main.json)");
     cli.add_option("--run-seconds", opt.runSeconds, "Headless run without a script: seconds of game time");
+    cli.add_option("--remote-config", opt.remoteConfig, "Remote configuration JSON for the desktop SDK (default: sdk/remote_config.json)")
+        ->check(CLI::ExistingFile);
+    cli.add_flag("--no-ads", opt.noAds, "Run as a build without ads (\"includeAD\" false)");
     cli.set_version_flag("--version", std::string("cupdrop ") + CUPDROP_VERSION);
     try {
         cli.parse(argc, argv);
@@ -40,6 +43,8 @@ int main(int argc, char** argv) {
         return cli.exit(e);
     }
     if (*seedOpt) opt.seed = seed;
+    // The desktop game talks to the SDK simulator, as a phone talks to the SDK.
+    opt.sdkSimulator = true;
     if (!opt.script.empty() && !show) opt.headless = true;
 
     // Scripts answer on standard output; keep the console log off it.

@@ -4,6 +4,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include "config/CommonFunction.h"
+#include "config/ConfigManager.h"
 #include "core/ResourceUI.h"
 #include "core/Scheduler.h"
 #include "engine/app/Engine.h"
@@ -21,13 +23,14 @@
 #include "level/SceneMangment.h"
 #include "level/TargetCupManager.h"
 #include "progress/PlayerData.h"
+#include "sdk/GameADManager.h"
 #include "sdk/InlandSdkTools.h"
+#include "sdk/PurchaserManager.h"
 
 namespace {
 
-// The level label prefix until the localised texts are in.
-// TODO(texts): CommonFunction::GetConstString(1, EAppLanguage::Chinese).
-constexpr const char* kLevelLabelPrefix = "关卡 ";
+// The level labels are always in Chinese, whatever the device language.
+std::string LevelLabel(int number) { return CommonFunction::GetConstString(1, EAppLanguage::Chinese) + std::to_string(number); }
 
 bool VibrationOn() { return engine::PreferencesStore::Instance().GetInt("vib") == 0; }
 
@@ -91,10 +94,10 @@ void GameManager::Reflect(engine::TypeBuilder<GameManager>& t) {
 // here (the level parent, the coin and key display) must see the whole scene
 // awake, or the singletons would make second copies of what is still asleep.
 void GameManager::Start() {
-    // TODO(tables): ConfigManager::Instance().LoadConfig();
+    ConfigManager::Instance().LoadConfig();
     if (InlandSdkTools* sdk = InlandSdkTools::instance()) sdk->Initialize();
-    // TODO(ads): GameADManager::instance()->Initialize();
-    // TODO(purchases): PurchaserManager::Instance().Initialize();
+    if (GameADManager* ads = GameADManager::instance()) ads->Initialize();
+    PurchaserManager::instance().Initialize();
     if (PlayerData* data = PlayerData::Instance()) data->LoadData();
     // TODO(shop): ShopUI::Instance()->Init();
     if (SceneMangment* levels = SceneMangment::Instance()) levels->StartLv(false);
@@ -163,7 +166,7 @@ engine::Coroutine GameManager::waitShowPanel() {
 void GameManager::ShowResultPanel() {
     if (engine::GameObject* menu = LvlCompletedMenu.Get())
         if (engine::GameObject* label = menu->FindByRelativePath("Panel/txt_level"))
-            if (auto* text = label->GetComponent<engine::Text>()) text->SetText(kLevelLabelPrefix + std::to_string(CurLevel() + 1));
+            if (auto* text = label->GetComponent<engine::Text>()) text->SetText(LevelLabel(CurLevel() + 1));
     SetActive(LvlCompletedMenu, true);
 }
 
@@ -173,7 +176,7 @@ engine::Coroutine GameManager::ShowFailedMenu() {
     int level = CurLevel() + 1;
     SceneMangment* levels = SceneMangment::Instance();
     if (levels)
-        if (engine::Text* text = levels->LevelFail.Get()) text->SetText(kLevelLabelPrefix + std::to_string(level));
+        if (engine::Text* text = levels->LevelFail.Get()) text->SetText(LevelLabel(level));
     SetActive(LevelFailedMenu, true);
     tempCor = {};
     if (levels && CurLevel() < static_cast<int>(levels->LevelList.size()))
@@ -194,7 +197,7 @@ engine::Coroutine GameManager::playKeyEffectDelay() {
 }
 
 void GameManager::BtnEvent_LevelFailContinute() {
-    // TODO(ads): GameADManager::instance()->ShowInterstitialVideoAd(InterstitialVideoAdType::restarGame);
+    if (GameADManager* ads = GameADManager::instance()) ads->ShowInterstitialVideoAd(InterstitialVideoAdType::restarGame);
     SceneMangment* levels = SceneMangment::Instance();
     if (levels) levels->needPlayDefaultVideo = false;
     LevelFailed = false;

@@ -5,6 +5,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include "config/CommonFunction.h"
+#include "config/ConfigManager.h"
 #include "core/ResourceManager.h"
 #include "core/ResourceUI.h"
 #include "engine/app/Engine.h"
@@ -18,13 +20,13 @@
 #include "level/BucketsManager.h"
 #include "level/GameManager.h"
 #include "progress/PlayerData.h"
+#include "sdk/GameADManager.h"
 #include "sdk/InlandSdkTools.h"
 
 namespace {
 
-// The level label prefix until the localised texts are in.
-// TODO(texts): CommonFunction::GetConstString(1, EAppLanguage::Chinese).
-constexpr const char* kLevelLabel = "关卡 ";
+// The level label is always in Chinese, whatever the device language.
+std::string LevelLabel(int number) { return CommonFunction::GetConstString(1, EAppLanguage::Chinese) + std::to_string(number); }
 
 PlayerData* Data() { return PlayerData::Instance(); }
 int CurLevel() { return Data() ? Data()->GetCurLevel() : 0; }
@@ -51,8 +53,15 @@ void CheckLevelTemplate(const engine::GameObject& tmpl, const std::string& file)
 }
 
 // The shop's model name for a skin id, or none when the table lacks it.
-// TODO(tables): the ShopData record's Model through ConfigManager.
-std::optional<std::string> SkinModelName(uint32_t) { return std::nullopt; }
+std::optional<std::string> SkinModelName(uint32_t id) {
+    const auto& shop = ConfigManager::Instance().ShopData;
+    auto record = shop ? shop->GetData(id) : nullptr;
+    if (!record) {
+        spdlog::error("skin {} is not in the shop table; the level keeps its own models", id);
+        return std::nullopt;
+    }
+    return record->Model;
+}
 
 }  // namespace
 
@@ -217,7 +226,7 @@ engine::GameObject* SceneMangment::StartWith(bool isFromShop, const std::optiona
         level = BuildLevel(LevelList[static_cast<size_t>(index)]);
         if (!isReStar && Data()) Data()->SetLevelScene(index);
     }
-    if (engine::Text* text = LevelText.Get()) text->SetText(kLevelLabel + std::to_string(cur + 1));
+    if (engine::Text* text = LevelText.Get()) text->SetText(LevelLabel(cur + 1));
     ApplySkipButtonRule();
     isReStar = false;
     ChangeModel();
@@ -226,14 +235,15 @@ engine::GameObject* SceneMangment::StartWith(bool isFromShop, const std::optiona
         bg->RandomColor();
     if (needPlayDefaultVideo) {
         spdlog::info("播放了默认插屏");
-        // TODO(ads): GameADManager::instance()->ShowInterstitialVideoAd(InterstitialVideoAdType::defaultVideo);
+        if (GameADManager* ads = GameADManager::instance())
+            ads->ShowInterstitialVideoAd(InterstitialVideoAdType::defaultVideo);
     }
     needPlayDefaultVideo = true;
     InlandSdkTools* sdk = InlandSdkTools::instance();
     if (!isFromShop && sdk) sdk->CustomEventMap("Level", "LevelFinishCount", std::to_string(cur + 1));
     engine::PreferencesStore& prefs = engine::PreferencesStore::Instance();
     if (prefs.GetInt("OnUnlockStage") != cur) {
-        // TODO(sdk): sdk->OnUnlockStage(std::to_string(cur + 1));
+        if (sdk) sdk->OnUnlockStage(std::to_string(cur + 1));
         prefs.SetInt("OnUnlockStage", cur);
     }
     return level;
@@ -272,8 +282,8 @@ void SceneMangment::ReloadLevel(bool isfromShop) {
     isReStar = true;
     StartLv(isfromShop);
     int cur = CurLevel();
-    (void)cur;
-    // TODO(sdk): if (!isfromShop && cur < LevelList.size()) sdk->LevelStart(cur + 1, false);
+    if (!isfromShop && cur < static_cast<int>(LevelList.size()))
+        if (InlandSdkTools* sdk = InlandSdkTools::instance()) sdk->LevelStart(cur + 1, false);
 }
 
 void SceneMangment::NextLevel() {
@@ -286,7 +296,8 @@ void SceneMangment::NextLevel() {
         if (engine::GameObject* top = gm->Obj_top.Get()) top->SetActive(true);
     ApplySkipButtonRule();
     StartLv(false);
-    // TODO(sdk): if (CurLevel() < LevelList.size()) sdk->LevelStart(CurLevel() + 1, false);
+    if (CurLevel() < static_cast<int>(LevelList.size()))
+        if (InlandSdkTools* sdk = InlandSdkTools::instance()) sdk->LevelStart(CurLevel() + 1, false);
 }
 
 void SceneMangment::ChangeModel() {

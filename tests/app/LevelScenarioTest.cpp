@@ -137,7 +137,11 @@ TEST_F(LevelScenario, AWinPlaysItsSoundAndConfettiThenOpensTheResultOneAndAHalfS
     EXPECT_EQ(s["screens"]["confetti"], false);
     EXPECT_EQ(s["screens"]["guide"], false);
     EXPECT_EQ(s["completed"], false);
-    EXPECT_EQ(s["template"], "levels/sample2");
+    // The second designed level, after a level started by name.
+    std::ifstream list(fs::path(CUPDROP_ASSET_DIR) / "levels/list.json");
+    Json levels = Json::parse(list)["levels"];
+    ASSERT_GE(levels.size(), 2u);
+    EXPECT_EQ(s["template"], levels[1]);
 }
 
 TEST_F(LevelScenario, ABoundaryLossVibratesShowsTheFailedScreenAndOffersTheSkipOnTheRetry) {

@@ -27,6 +27,7 @@
 #include "engine/platform/sdl/AudioSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/platform/DataFolder.h"
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/Text.h"
 #include "level/BallsController.h"
@@ -52,6 +53,8 @@ public:
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         PreferencesStore::Open(dir_ / "prefs.db");
+        // The start-up writes the player's shop file: into this test's folder.
+        DataFolder::SetOverride(dir_);
         ResourceLoader::Instance().SetRoot(CUPDROP_ASSET_DIR);
         while (UIManager::Instance().ShowingViewCount() > 0)
             UIManager::Instance().CloseUI(UIManager::Instance().showingViews().front());
@@ -75,6 +78,7 @@ public:
         engine_.reset();
         Input::Reset();
         PreferencesStore::CloseInstance();
+        DataFolder::SetOverride({});
         std::filesystem::remove_all(dir_);
     }
 

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <set>
 
+#include <spdlog/sinks/ringbuffer_sink.h>
+#include <spdlog/spdlog.h>
+
 #include "LevelFixture.h"
+#include "config/ConfigManager.h"
 #include "progress/PlayerData.h"
 #include "sdk/SdkRecorder.h"
 
@@ -135,6 +139,53 @@ TEST_F(Sequence, TheKeyStaysOnlyOnKeyLevelsNotAlreadyCollected) {
         EXPECT_EQ(scene().FindWithTag("Key") != nullptr, c.keyStays)
             << "first " << c.fstKeyLevel << " every " << c.keyLevel << " at " << c.cur;
     }
+}
+
+TEST_F(Sequence, LevelStartsAndUnlocksAreReportedForDesignedLevelsOnly) {
+    BuildMain(true);
+    SdkRecorder& sdk = SdkRecorder::Instance();
+    auto starts = [&] { return sdk.CallsOf("startLevel").size(); };
+    EXPECT_EQ(starts(), 0u) << "the level built at start-up is not reported";
+    EXPECT_EQ(sdk.CallsOf("OnUnlockStage").size(), 0u) << "the first level is never reported unlocked";
+
+    PlayerData::Instance()->SetLevelData(1);
+    levels_->NextLevel();
+    EXPECT_EQ(sdk.Count("startLevel", {"level_2", ""}), 1);
+    EXPECT_EQ(sdk.Count("OnUnlockStage", {"2"}), 1);
+
+    levels_->ReloadLevel(false);  // a retry is played again
+    EXPECT_EQ(sdk.Count("startLevel", {"level_2", ""}), 2);
+    levels_->ReloadLevel(true);  // the shop's preview is not
+    EXPECT_EQ(sdk.Count("startLevel", {"level_2", ""}), 2);
+    EXPECT_EQ(sdk.Count("OnUnlockStage", {"2"}), 1) << "each level index is reported unlocked once";
+
+    PlayerData::Instance()->SetLevelData(3);  // the endless random part
+    size_t before = starts();
+    levels_->NextLevel();
+    levels_->ReloadLevel(false);
+    EXPECT_EQ(starts(), before);
+    EXPECT_EQ(sdk.Count("OnUnlockStage", {"4"}), 1);
+}
+
+// A save can name a skin that the shop table no longer has: the level keeps
+// its own models and the start goes on.
+TEST_F(Sequence, ASkinTheShopTableLacksKeepsTheLevelsOwnModels) {
+    auto ring = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(64);
+    spdlog::default_logger()->sinks().push_back(ring);
+    BuildMain(true);
+    ASSERT_NE(ConfigManager::Instance().ShopData, nullptr) << "the start-up loads the tables";
+    ASSERT_EQ(ConfigManager::Instance().ShopData->GetData(4242), nullptr);
+    levels_->PlayerSkinId(4242);
+    levels_->PinSkinId(4343);
+    GameObject* level = levels_->StartNamed("levels/sample1");
+    spdlog::default_logger()->sinks().pop_back();
+    ASSERT_NE(level, nullptr);
+    EXPECT_NE(level->FindByRelativePath("Bucket"), nullptr);
+    EXPECT_GT(scene().CountWithTag("Ball"), 0);
+    std::string log;
+    for (const std::string& line : ring->last_formatted()) log += line;
+    EXPECT_NE(log.find("skin 4242 is not in the shop table"), std::string::npos) << log;
+    EXPECT_NE(log.find("skin 4343 is not in the shop table"), std::string::npos) << log;
 }
 
 }  // namespace

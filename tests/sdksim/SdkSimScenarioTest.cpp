@@ -16,6 +16,8 @@
 #include "engine/core/Scene.h"
 #include "engine/platform/ResourceLoader.h"
 #include "sdk/GameADManager.h"
+#include "sdk/InlandSdkTools.h"
+#include "sdk/PurchaserManager.h"
 #include "sdk/SdkRecorder.h"
 #include "sdksim/SdkSimOverlay.h"
 #include "sdksim/SdkSimulator.h"
@@ -48,6 +50,7 @@ protected:
         driver = app->MakeDriver();
     }
     void TearDown() override {
+        PurchaserManager::instance().Reset();
         driver.reset();
         app.reset();
         SdkSimulator::Uninstall();
@@ -76,10 +79,9 @@ protected:
 };
 
 TEST_F(SdkSimScenario, TheBannerAndTheRewardedVideoShowOverTheGameAndTakePresses) {
-    // What the level controller's start-up does for the ads.
+    // The level controller's start-up has initialised the ads.
     GameADManager* ads = GameADManager::instance();
     ASSERT_NE(ads, nullptr);
-    ads->Initialize();
     Do("frames 30");
     EXPECT_TRUE(SdkSimulator::Instance().overlay().bannerShown());
     Shot("banner.png");
@@ -120,6 +122,58 @@ TEST_F(SdkSimScenario, TheBannerAndTheRewardedVideoShowOverTheGameAndTakePresses
     Shot("interstitial.png");
     engine::GameObject* sim = engine::Scene::Active()->FindByPath("/SdkSimulator");
     ASSERT_NE(sim, nullptr);
+}
+
+// The managers come up in order before the first level is built: tables, the
+// SDK, the ads (preloading, as a phone player), purchases, then the level.
+TEST_F(SdkSimScenario, TheStartUpBringsTheManagersUpBeforeTheFirstLevel) {
+    Do("frames 2");  // start-up runs with the first frame
+    const auto& calls = SdkRecorder::Instance().calls();
+    auto first = [&](const std::string& method) {
+        for (size_t i = 0; i < calls.size(); ++i)
+            if (calls[i].method == method) return static_cast<long>(i);
+        return -1L;
+    };
+    long init = first("Initialize"), load = first("loadRewardVideo"), banner = first("openBannerADBottom");
+    long awake = -1;
+    for (size_t i = 0; i < calls.size(); ++i)
+        if (calls[i].method == "CustomEvent" && calls[i].args == std::vector<std::string>{"key_gameAwake"}) {
+            awake = static_cast<long>(i);
+            break;
+        }
+    std::string seen;
+    for (const auto& c : calls) seen += c.method + " ";
+    ASSERT_GE(init, 0) << seen;
+    EXPECT_LT(init, load);
+    EXPECT_LT(load, banner);
+    EXPECT_LT(banner, awake) << "the ads come up before the game reports itself awake";
+    EXPECT_TRUE(PurchaserManager::instance().IsInitialized());
+    EXPECT_TRUE(fs::exists(root / "data" / "ShopData.bytes")) << "the first start creates the player's shop file";
+    Json s = Do("state");
+    EXPECT_EQ(s["level"], 0);
+    EXPECT_FALSE(s["template"].get<std::string>().empty());
+}
+
+TEST_F(SdkSimScenario, ThePayAndRatingDialogsAnswerThroughTheirButtons) {
+    PurchaserManager& shop = PurchaserManager::instance();
+    shop.configuredProducts = {PurchaserManager::IniProduct("coins_1000", "consumable", "一千金币", "1000 金币", 6, 1000)};
+    shop.Initialize();
+    std::vector<std::string> bought;
+    ASSERT_TRUE(shop.BuyProductID("coins_1000", [&](const Product& p) { bought.push_back(p.productId); }));
+    Do("frames 5");
+    Shot("pay_dialog.png");
+    Do("tap /SdkSimulator/Dialog/Panel/btn_1");
+    Do("frames 2");
+    EXPECT_EQ(bought, std::vector<std::string>{"coins_1000"});
+    EXPECT_EQ(SdkRecorder::Instance().Count("reportOrderComplete", {"coins_1000", "false"}), 1);
+
+    int rated = 0;
+    InlandSdkTools::instance()->GotoMarket([&] { ++rated; });
+    Do("frames 2");
+    Shot("rating_dialog.png");
+    Do("tap /SdkSimulator/Dialog/Panel/btn_0");
+    Do("frames 2");
+    EXPECT_EQ(rated, 1);
 }
 
 }  // namespace
