@@ -24,6 +24,9 @@
 #include "level/SimpleCupTarget.h"
 #include "level/Tansporter.h"
 #include "level/TargetCupManager.h"
+#include "screens/HintItem.h"
+#include "screens/HintUI.h"
+#include "screens/RewardUI.h"
 
 void RegisterGameTypes() {
     using engine::TypeRegistry;
@@ -51,4 +54,7 @@ void RegisterGameTypes() {
     TypeRegistry::Register<ButtonEffect>();
     TypeRegistry::Register<SceneMangment>();
     TypeRegistry::Register<GameManager>();
+    TypeRegistry::Register<HintItem>();
+    TypeRegistry::Register<HintUI>();
+    TypeRegistry::Register<RewardUI>();
 }
