@@ -20,6 +20,7 @@
 #include "level/GameManager.h"
 #include "level/SceneMangment.h"
 #include "progress/PlayerData.h"
+#include "screens/LevelCompletedUI.h"
 
 using engine::AutomationDriver;
 using engine::DriverError;
@@ -82,6 +83,34 @@ Json ActiveOrNull(const engine::Ref<GameObject>& ref) {
     return g ? Json(g->activeInHierarchy()) : Json(nullptr);
 }
 
+template <class C>
+bool Shown(const engine::Ref<C>& ref) {
+    C* c = ref.Get();
+    return c && c->gameObject()->activeInHierarchy();
+}
+
+std::string TextOf(const engine::Ref<engine::Text>& ref) {
+    engine::Text* t = ref.Get();
+    return t ? t->text() : std::string();
+}
+
+// What the level-complete panel shows: its labels and which buttons are up.
+Json LevelCompleteState(LevelCompletedUI& panel) {
+    Json j = Json::object();
+    j["title"] = TextOf(panel.txt_title);
+    j["percent"] = TextOf(panel.txt_percent);
+    j["get"] = Shown(panel.btn_Get);
+    j["giveUp"] = Shown(panel.btn_giveUp);
+    j["continue"] = Shown(panel.btn_continute);
+    j["box"] = Shown(panel.trans_box);
+    j["burst"] = panel.particle_effect.Get() && panel.particle_effect.Get()->activeInHierarchy();
+    j["coinPrize"] = Shown(panel.trans_coin) ? Json(TextOf(panel.txt_coin)) : Json(nullptr);
+    engine::Image* model = panel.img_model.Get();
+    j["skinPrize"] = model && model->gameObject()->activeInHierarchy() ? Json(model->sprite()) : Json(nullptr);
+    if (engine::Transform* mask = panel.tran_mask.Get()) j["fill"] = mask->localPosition().y;
+    return j;
+}
+
 // The run as a player would describe it: which level, what they hold, whether
 // it is won or lost, and what is on the screen.
 Json GameState(engine::Engine& engine) {
@@ -91,6 +120,8 @@ Json GameState(engine::Engine& engine) {
     s["level"] = data ? Json(data->GetCurLevel()) : Json(nullptr);
     s["coins"] = data ? Json(data->GetPlayerCoin()) : Json(nullptr);
     s["keys"] = data ? Json(data->GetKeyNum()) : Json(nullptr);
+    s["boxPercent"] = data ? Json(data->GetBoxPercent()) : Json(nullptr);
+    s["boxItem"] = data ? Json(data->GetBoxItemId()) : Json(nullptr);
     s["balls"] = engine.scene().CountWithTag("Ball");
     if (GameManager* gm = GameManager::Instance()) {
         SceneMangment* levels = SceneMangment::Instance();
@@ -106,9 +137,19 @@ Json GameState(engine::Engine& engine) {
         screens["guide"] = ActiveOrNull(gm->Obj_guideUI);
         screens["confetti"] = ActiveOrNull(gm->ConfettiFX);
         screens["keyEffect"] = ActiveOrNull(gm->Obj_keyEffect);
+        screens["chestRoom"] = ActiveOrNull(gm->Obj_gachaUI);
+        screens["reward"] = ActiveOrNull(gm->Obj_RewardUI);
+        screens["shop"] = ActiveOrNull(gm->Obj_shopUI);
+        screens["luckySkin"] = ActiveOrNull(gm->Obj_luckySkinUI);
+        screens["skinOffer"] = ActiveOrNull(gm->Obj_skinShopUI);
+        screens["rate"] = ActiveOrNull(gm->Obj_RateUI);
+        screens["top"] = ActiveOrNull(gm->Obj_top);
         engine::Button* skip = gm->btn_skip.Get();
         screens["skipButton"] = skip ? Json(skip->gameObject()->activeInHierarchy()) : Json(nullptr);
         s["screens"] = screens;
+        s["awardScenes"] = Json::array();
+        for (AwardAdType t : gm->awardScenes) s["awardScenes"].push_back(::ToString(t));
+        if (LevelCompletedUI* panel = LevelCompletedUI::Instance()) s["levelComplete"] = LevelCompleteState(*panel);
     } else {
         s["screens"] = Json::object();
     }

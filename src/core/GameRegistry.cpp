@@ -27,6 +27,7 @@
 #include "screens/HintItem.h"
 #include "screens/HintUI.h"
 #include "screens/RewardUI.h"
+#include "screens/LevelCompletedUI.h"
 
 void RegisterGameTypes() {
     using engine::TypeRegistry;
@@ -38,6 +39,7 @@ void RegisterGameTypes() {
     TypeRegistry::Register<PageView_Horizontal>();
     TypeRegistry::Register<PlayerData>();
     TypeRegistry::Register<ResourceUI>();
+    TypeRegistry::Register<LevelCompletedUI>();
     TypeRegistry::Register<ResourceManager>();
     TypeRegistry::Register<InlandSdkTools>();
     engine::RegisterPhysicsTypes();

@@ -22,7 +22,11 @@
 #include "level/BackgroundColor.h"
 #include "level/SceneMangment.h"
 #include "level/TargetCupManager.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/tween/Tween.h"
 #include "progress/PlayerData.h"
+#include "screens/LevelCompletedUI.h"
 #include "sdk/GameADManager.h"
 #include "sdk/InlandSdkTools.h"
 #include "sdk/PurchaserManager.h"
@@ -103,22 +107,23 @@ void GameManager::Start() {
     if (SceneMangment* levels = SceneMangment::Instance()) levels->StartLv(false);
     InlandSdkTools* sdk = InlandSdkTools::instance();
     if (sdk) sdk->CustomEvent("key_gameAwake");
-    // TODO(post-level choice): GameADManager::instance()->eventAwardVideoCallBack.Add(this, &GameManager::SkipAwardVideoCallBack);
+    if (GameADManager* ads = GameADManager::instance())
+        ads->eventAwardVideoCallBack.Add(this, &GameManager::SkipAwardVideoCallBack);
     if (engine::Button* rate = Btn_Rate.Get()) {
         bool show = sdk && sdk->ShowState("showMarket") &&
                     engine::PreferencesStore::Instance().GetInt("MarkerCallBack") == 0;
         rate->gameObject()->SetActive(show);
-        // TODO(post-level choice): rate->onClick.Add(this, &GameManager::BtnEvent_RateOnClick);
+        rate->onClick.Add(this, &GameManager::BtnEvent_RateOnClick);
     }
     if (engine::Button* more = Btn_More.Get()) {
         more->gameObject()->SetActive(sdk && sdk->GetChannelName() == "oppo");
-        // TODO(post-level choice): more->onClick.Add(this, &GameManager::BtnEvnt_More);
+        more->onClick.Add(this, &GameManager::BtnEvnt_More);
     }
     awardScenes.push_back(AwardAdType::luckyGift);
     awardScenes.push_back(AwardAdType::freeSkin);
     awardScenes.push_back(AwardAdType::skinShop);
-    // TODO(post-level choice): btn_skip->onClick.Add(this, &GameManager::skipLevel);
-    // TODO(post-level choice): btn_shop->onClick.Add(this, &GameManager::ShowShop);
+    if (engine::Button* skip = btn_skip.Get()) skip->onClick.Add(this, &GameManager::skipLevel);
+    if (engine::Button* shop = btn_shop.Get()) shop->onClick.Add(this, &GameManager::ShowShop);
     if (ResourceUI* res = ResourceUI::Instance()) res->ChangKeyRootState(true);
     ChangeTopPosition(Obj_top.Get());
     if (engine::Button* skip = btn_skip.Get()) ChangeTopPosition(skip->gameObject());
@@ -126,8 +131,7 @@ void GameManager::Start() {
 
     // Scene files carry no click wiring, so the result screens' buttons are joined here.
     WireButton(LevelFailedMenu.Get(), "Panel/btn_retry", this, &GameManager::BtnEvent_LevelFailContinute);
-    // TODO(level-complete screen): its own buttons replace this continue button.
-    WireButton(LvlCompletedMenu.Get(), "Panel/btn_next", this, &GameManager::BtnEvent_LevelCompletedContinute);
+    WireButton(Obj_top.Get(), "btn_setting", this, &GameManager::showSetting);
 }
 
 void GameManager::FixedUpdate() {
@@ -161,14 +165,162 @@ engine::Coroutine GameManager::waitShowPanel() {
     tempCor = {};
 }
 
-// TODO(post-level choice): the level-complete screen or the chest room; for
-// now the level-complete menu.
+// With three keys the chest room comes first; the level-complete screen
+// follows it (SceneMangment::ShowResultPanelAfterGacha).
 void GameManager::ShowResultPanel() {
-    if (engine::GameObject* menu = LvlCompletedMenu.Get())
-        if (engine::GameObject* label = menu->FindByRelativePath("Panel/txt_level"))
-            if (auto* text = label->GetComponent<engine::Text>()) text->SetText(LevelLabel(CurLevel() + 1));
-    SetActive(LvlCompletedMenu, true);
+    SetActive(Obj_top, false);
+    ResourceUI* res = ResourceUI::Instance();
+    if (res) res->ChangKeyRootState(false);
+    if (engine::Button* skip = btn_skip.Get()) skip->gameObject()->SetActive(false);
+    PlayerData* data = PlayerData::Instance();
+    if (!data || data->GetKeyNum() < 3) {
+        SetActive(LvlCompletedMenu, true);
+        if (LevelCompletedUI* panel = LevelCompletedUI::Instance()) panel->Init();
+        if (res) {
+            res->UpdateState();
+            if (engine::Text* coin = res->txt_coin.Get()) coin->gameObject()->SetActive(true);
+        }
+    } else {
+        SetActive(Obj_gachaUI, true);
+        gachaShowed = true;
+    }
 }
+
+void GameManager::ShowPanel() {
+    GameADManager* ads = GameADManager::instance();
+    InlandSdkTools* sdk = InlandSdkTools::instance();
+    if (ads && sdk && ads->IncludeAD() && ads->IncentiveAd()) {
+        int cur = CurLevel();
+        int f = sdk->GetConfigInt("fstAwardVideo");
+        int n = sdk->GetConfigInt("awardVideo");
+        if (f == 0) f = 1;
+        if (n == 0) n = 1;
+        spdlog::info("获取参数fst{0}, awardVideo{1}", f, n);
+        spdlog::info("CurLv为{0}", cur);
+        if (cur == f || (cur > f && (cur - f) % n == 0)) {
+            spdlog::info("RandomAward");
+            if (engine::Button* skip = btn_skip.Get()) skip->gameObject()->SetActive(false);
+            SetActive(Obj_top, false);
+            if (ResourceUI* res = ResourceUI::Instance()) res->ChangKeyRootState(false);
+            // Entries whose check fails leave the draw for the rest of the run.
+            std::vector<AwardAdType> kept;
+            for (AwardAdType entry : awardScenes) {
+                if (CheckScene(entry)) {
+                    kept.push_back(entry);
+                } else {
+                    spdlog::info("场景：{}检查未通过", ::ToString(entry));
+                }
+            }
+            awardScenes = std::move(kept);
+            if (!awardScenes.empty()) {
+                AwardAdType pick = awardScenes[static_cast<size_t>(
+                    engine::Random::Range(0, static_cast<int>(awardScenes.size())))];
+                if (OpenBonusScreen(pick)) return;
+            }
+        } else {
+            spdlog::info("DontRandomAward");
+        }
+    }
+    SetActive(Obj_top, true);
+    if (ResourceUI* res = ResourceUI::Instance()) res->ChangKeyRootState(true);
+    if (SceneMangment* levels = SceneMangment::Instance()) levels->NextLevel();
+}
+
+// The bonus screens (lucky skin, skin offer) end with NextLevel themselves.
+// A scene without the chosen screen goes on to the next level instead of
+// leaving the player on an empty screen.
+bool GameManager::OpenBonusScreen(AwardAdType pick) {
+    engine::GameObject* screen =
+        pick == AwardAdType::skinShop ? Obj_skinShopUI.Get() : Obj_luckySkinUI.Get();
+    if (!screen) {
+        spdlog::error("the bonus screen for {} is not in the scene", ::ToString(pick));
+        SetActive(Obj_top, true);
+        if (ResourceUI* res = ResourceUI::Instance()) res->ChangKeyRootState(true);
+        return false;
+    }
+    screen->SetActive(true);
+    // TODO(bonus screens): SkinShopUI::Init() for skinShop; LuckySkinUI::Init(ShowBox) for luckyGift,
+    // LuckySkinUI::Init(HideBox) for freeSkin.
+    return true;
+}
+
+bool GameManager::CheckScene(AwardAdType adType) {
+    GameADManager* ads = GameADManager::instance();
+    ConfigManager& tables = ConfigManager::Instance();
+    auto unowned = [&](BuyType type) {
+        return tables.GetShopDataByType(static_cast<int>(type), true).size();
+    };
+    switch (adType) {
+        case AwardAdType::skinShop:
+            if (unowned(BuyType::Coin) < 2 || unowned(BuyType::Box) < 1) return false;
+            return ads && ads->HasAwardVideoAD(::ToString(AwardAdType::skinShop));
+        case AwardAdType::freeSkin:
+            if (unowned(BuyType::Box) < 1) return false;
+            return ads && ads->HasAwardVideoAD(::ToString(AwardAdType::freeSkin));
+        default:
+            return true;
+    }
+}
+
+void GameManager::skipLevel() {
+    if (tempCor) return;
+    float now = engine::Time::time();
+    if (now - skipTime < 0.5f) return;
+    skipTime = now;
+    if (SceneMangment* levels = SceneMangment::Instance()) levels->needPlayDefaultVideo = false;
+    const std::string scene = ::ToString(AwardAdType::skip);
+    if (InlandSdkTools* sdk = InlandSdkTools::instance()) sdk->CustomEvent(fmt::format("key_btnOnClick_{0}", scene));
+    GameADManager* ads = GameADManager::instance();
+    if (ads && ads->IncludeAD() && ads->HasAwardVideoAD(scene) && ads->IncentiveAd()) {
+        Skip_Init();
+        return;
+    }
+    SkipNow();
+}
+
+void GameManager::Skip_Init() {
+    if (GameADManager* ads = GameADManager::instance()) ads->PlayAwardVideo(::ToString(AwardAdType::skip));
+}
+
+void GameManager::SkipAwardVideoCallBack(const std::string& state) {
+    if (state == ::ToString(AwardAdType::skip)) SkipNow();
+}
+
+void GameManager::SkipNow() {
+    if (PlayerData* data = PlayerData::Instance()) data->SetLevelData(data->GetCurLevel() + 1);
+    if (SceneMangment* levels = SceneMangment::Instance()) levels->NextLevel();
+}
+
+void GameManager::ShowShop() {
+    if (tempCor) return;
+    if (ResourceUI* res = ResourceUI::Instance()) {
+        res->ChangKeyRootState(false);
+        if (engine::Text* coin = res->txt_coin.Get()) coin->gameObject()->SetActive(true);
+    }
+    SetActive(Obj_top, false);
+    SetActive(Obj_shopUI, true);
+    if (engine::Button* skip = btn_skip.Get()) skip->gameObject()->SetActive(false);
+    InlandSdkTools* sdk = InlandSdkTools::instance();
+    if (sdk) sdk->CustomEvent("openShop");
+    engine::PreferencesStore& prefs = engine::PreferencesStore::Instance();
+    if (prefs.GetInt("fstOpenShop") == 0) {
+        prefs.SetInt("fstOpenShop", 1);
+        if (sdk) sdk->CustomEvent("OpenShopPlayerCount");
+    }
+}
+
+void GameManager::showSetting() {
+    engine::Transform* panel = settingPanel.Get();
+    bool wasShown = isShow;
+    isShow = !isShow;
+    if (panel) engine::Tween::LocalMoveX(panel, wasShown ? 0.0f : 210.0f, 1.0f);
+}
+
+void GameManager::BtnEvnt_More() {
+    if (InlandSdkTools* sdk = InlandSdkTools::instance()) sdk->LeisureGameSubject();
+}
+
+void GameManager::BtnEvent_RateOnClick() { SetActive(Obj_RateUI, true); }
 
 engine::Coroutine GameManager::ShowFailedMenu() {
     engine::PreferencesStore::Instance().SetInt("levelFail", CurLevel() + 1);
@@ -205,15 +357,6 @@ void GameManager::BtnEvent_LevelFailContinute() {
     SetActive(LevelFailedMenu, false);
     SetActive(ConfettiFX, false);
     if (levels) levels->ReloadLevel(false);
-}
-
-void GameManager::BtnEvent_LevelCompletedContinute() {
-    SetActive(ConfettiFX, false);
-    SetActive(LvlCompletedMenu, false);
-    // TODO(level-complete screen): the counter is advanced there; until then here.
-    if (PlayerData* data = PlayerData::Instance()) data->SetLevelData(data->GetCurLevel() + 1);
-    if (SceneMangment* levels = SceneMangment::Instance()) levels->NextLevel();
-    tempCor = {};
 }
 
 void GameManager::ChangeTopPosition(engine::GameObject* obj) {

@@ -25,7 +25,7 @@ class GameManager : public MonoSingleton<GameManager> {
 public:
     static void Reflect(engine::TypeBuilder<GameManager>& t);
 
-    // Scene-assigned; nothing reads it. TODO(level sequence): retype as Ref<SceneMangment>.
+    // Scene-assigned; nothing reads it (the sequence is reached through SceneMangment::Instance()).
     engine::Ref<engine::Component> sceneMangment;
     engine::Ref<engine::GameObject> LvlCompletedMenu;
     engine::Ref<engine::GameObject> LevelFailedMenu;
@@ -79,10 +79,20 @@ public:
     engine::Coroutine waitShowPanel();
     engine::Coroutine ShowFailedMenu();
     void BtnEvent_LevelFailContinute();
-    void BtnEvent_LevelCompletedContinute();
     void ChangeTopPosition(engine::GameObject* obj);
     void FixCamera();
     void ShowResultPanel();
+
+    // After a level: the bonus draw, skip, shop, settings, more games, rating.
+    void ShowPanel();
+    bool CheckScene(AwardAdType adType);
+    void skipLevel();
+    void Skip_Init();
+    void SkipAwardVideoCallBack(const std::string& state);
+    void ShowShop();
+    void showSetting();
+    void BtnEvnt_More();
+    void BtnEvent_RateOnClick();
 
     // A level start with a named template (an asset name such as
     // "levels/sample1") through the level sequence; the level's root, or null.
@@ -90,4 +100,7 @@ public:
     static inline const std::vector<std::string> kSampleLevels = {"levels/sample1", "levels/sample2",
                                                                   "levels/sample3"};
 
+private:
+    bool OpenBonusScreen(AwardAdType pick);
+    void SkipNow();
 };

@@ -325,6 +325,7 @@ void SceneMangment::SwapModels(uint32_t skinId, bool containers) {
         engine::Quaternion rot = old->transform()->localRotation();
         scene()->DestroyImmediate(old);
         engine::GameObject* copy = scene()->Instantiate(model->root.Get(), parent ? parent->gameObject() : nullptr);
+        copy->SetName(*modelName);
         copy->transform()->SetLocalPosition(pos);
         copy->transform()->SetLocalRotation(rot);
     }

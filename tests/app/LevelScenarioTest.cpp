@@ -17,94 +17,14 @@
 #include "engine/core/Log.h"
 #include "engine/platform/DeviceServices.h"
 #include "sdk/SdkRecorder.h"
+#include "GameScenario.h"
 
-namespace fs = std::filesystem;
-using Json = nlohmann::json;
+using namespace scenario;
 
 namespace {
 
-// The packaged assets with the test levels added under levels/.
-fs::path MakeAssetOverlay(const fs::path& root) {
-    fs::path assets = root / "assets";
-    fs::create_directories(assets / "levels");
-    for (const auto& e : fs::directory_iterator(CUPDROP_ASSET_DIR))
-        if (e.path().filename() != "levels") fs::create_directory_symlink(e.path(), assets / e.path().filename());
-    for (const fs::path& dir : {fs::path(CUPDROP_ASSET_DIR) / "levels", fs::path(CUPDROP_TEST_LEVEL_DIR)})
-        for (const auto& e : fs::directory_iterator(dir)) fs::create_symlink(e.path(), assets / "levels" / e.path().filename());
-    return assets;
-}
+using LevelScenario = GameScenario;
 
-class LevelScenario : public ::testing::Test {
-protected:
-    void SetUp() override {
-        engine::Log::Init(true);
-        engine::Log::ClearCaptured();
-        char tmpl[] = "/tmp/cupdrop-scenario-XXXXXX";
-        root_ = mkdtemp(tmpl);
-        GameOptions o;
-        o.headless = true;
-        o.seed = 1;
-        o.dataDir = (root_ / "data").string();
-        o.assetDir = MakeAssetOverlay(root_).string();
-        engine::DeviceServices::Instance().Reset();
-        SdkRecorder::Instance().Reset();
-        app_ = std::make_unique<GameApp>(o);
-        ASSERT_TRUE(app_->Setup());
-        driver_ = app_->MakeDriver();
-        Run("frames 1");  // the main scene's start-up
-    }
-    void TearDown() override {
-        driver_.reset();
-        app_.reset();
-        fs::remove_all(root_);
-    }
-
-    // Runs script lines; every answer must be ok unless `mayFail`.
-    std::vector<Json> Run(const std::string& script, bool mayFail = false) {
-        std::istringstream in(script);
-        std::ostringstream out;
-        driver_->Run(in, out);
-        std::vector<Json> answers;
-        std::istringstream res(out.str());
-        for (std::string line; std::getline(res, line);) {
-            answers.push_back(Json::parse(line));
-            if (!mayFail) {
-                EXPECT_TRUE(answers.back()["ok"].get<bool>()) << line;
-            }
-        }
-        return answers;
-    }
-    Json One(const std::string& line, bool mayFail = false) {
-        auto r = Run(line, mayFail);
-        return r.empty() ? Json() : r.front();
-    }
-    Json State() { return One("state"); }
-
-    // Physics steps until the run is judged (won or its loss handled); the state then.
-    Json StepUntilJudged(int limit = 600) {
-        for (int i = 0; i < limit; ++i) {
-            Json s = State();
-            if (s["completed"] == true || s["failHandled"] == true) return s;
-            One("step 1");
-        }
-        ADD_FAILURE() << "the run was never judged";
-        return State();
-    }
-    static uint64_t Sound(const Json& state, const char* clip) {
-        return state["sounds"].contains(clip) ? state["sounds"][clip].get<uint64_t>() : 0;
-    }
-    Json Dump(const std::string& path) { return One("dump " + path)["object"]; }
-    static Json Component(const Json& dump, const std::string& type) {
-        for (const auto& c : dump["components"])
-            if (c["type"] == type) return c;
-        return Json();
-    }
-    int Pref(const std::string& key) { return One("pref get " + key)["value"].get<int>(); }
-
-    fs::path root_;
-    std::unique_ptr<GameApp> app_;
-    std::unique_ptr<engine::AutomationDriver> driver_;
-};
 
 TEST_F(LevelScenario, AWinPlaysItsSoundAndConfettiThenOpensTheResultOneAndAHalfSecondsLater) {
     One("level levels/t_win");
@@ -128,8 +48,11 @@ TEST_F(LevelScenario, AWinPlaysItsSoundAndConfettiThenOpensTheResultOneAndAHalfS
     EXPECT_EQ(Sound(s, "Sound/LevelCompleted.wav"), 1u) << "completion is handled once per run";
     EXPECT_EQ(s["vibrations"], 0);
 
-    // Continuing goes on to the next level; from level 2 on the guide is gone.
-    Json tap = One("tap /Canvas/LvlCompletedMenu/Panel/btn_next");
+    // The bar grows, the coins fly, then Continue goes on to the next level;
+    // from level 2 on the guide is gone.
+    One("wait 2.1");
+    EXPECT_EQ(State()["levelComplete"]["continue"], true);
+    Json tap = One("tap /Canvas/LvlCompletedMenu/Panel/btn_continute");
     EXPECT_EQ(tap["reached"], true) << tap.dump();
     s = State();
     EXPECT_EQ(s["level"], 1);

@@ -1,0 +1,358 @@
+#include "screens/LevelCompletedUI.h"
+
+#include <charconv>
+
+#include <fmt/format.h>
+#include <spdlog/spdlog.h>
+
+#include "config/BoxData.h"
+#include "config/CommonFunction.h"
+#include "config/ConfigManager.h"
+#include "config/ShopData.h"
+#include "core/GlobalConst.h"
+#include "core/ResourceManager.h"
+#include "core/ResourceUI.h"
+#include "core/UIManager.h"
+#include "engine/core/Random.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/Time.h"
+#include "engine/ui/RectTransform.h"
+#include "level/GameManager.h"
+#include "level/SceneMangment.h"
+#include "progress/PlayerData.h"
+#include "screens/HintUI.h"
+#include "screens/RewardUI.h"
+#include "sdk/GameADManager.h"
+#include "sdk/InlandSdkTools.h"
+
+namespace {
+
+const std::string kResultScene = "result";  // the rewarded-video scene name of this panel
+
+void ShowPart(engine::GameObject* g, bool on) {
+    if (g) g->SetActive(on);
+}
+template <class C>
+void ShowPart(const engine::Ref<C>& c, bool on) {
+    if (C* p = c.Get()) p->gameObject()->SetActive(on);
+}
+void ShowPart(const engine::Ref<engine::GameObject>& g, bool on) { ShowPart(g.Get(), on); }
+
+std::optional<int> PrizeAmount(const std::string& s) {
+    int value = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (ec != std::errc() || end != s.data() + s.size() || s.empty()) return std::nullopt;
+    return value;
+}
+
+void CreditCoins(int n) {
+    if (PlayerData* data = PlayerData::Instance()) data->SetPlayerCoin(n);
+}
+
+InlandSdkTools* PanelSdk() { return InlandSdkTools::instance(); }
+
+}  // namespace
+
+void LevelCompletedUI::Reflect(engine::TypeBuilder<LevelCompletedUI>& t) {
+    t.Field("tran_mask", &LevelCompletedUI::tran_mask)
+        .Field("btn_Get", &LevelCompletedUI::btn_Get)
+        .Field("btn_giveUp", &LevelCompletedUI::btn_giveUp)
+        .Field("btn_continute", &LevelCompletedUI::btn_continute)
+        .Field("txt_percent", &LevelCompletedUI::txt_percent)
+        .Field("img_model", &LevelCompletedUI::img_model)
+        .Field("trans_coin", &LevelCompletedUI::trans_coin)
+        .Field("txt_coin", &LevelCompletedUI::txt_coin)
+        .Field("trans_lvCoin", &LevelCompletedUI::trans_lvCoin)
+        .Field("particle_effect", &LevelCompletedUI::particle_effect)
+        .Field("trans_box", &LevelCompletedUI::trans_box)
+        .Field("txt_title", &LevelCompletedUI::txt_title)
+        .Field("getLvCoin", &LevelCompletedUI::getLvCoin);
+}
+
+LevelCompletedUI* LevelCompletedUI::Instance() {
+    if (!m_Instance)
+        if (GameManager* gm = GameManager::Instance())
+            if (engine::GameObject* menu = gm->LvlCompletedMenu.Get()) m_Instance = menu->GetComponent<LevelCompletedUI>();
+    return m_Instance.Get();
+}
+
+int LevelCompletedUI::Step() {
+    InlandSdkTools* sdk = PanelSdk();
+    int levelPercent = sdk ? sdk->GetConfigInt("levelPercent") : 0;
+    if (levelPercent == 0) return 15;
+    return static_cast<int>(100.0f / static_cast<float>(levelPercent));
+}
+
+void LevelCompletedUI::Awake() {
+    if (engine::Button* b = btn_Get.Get()) b->onClick.Add(this, &LevelCompletedUI::Btn_GetOnClick);
+    if (engine::Button* b = btn_giveUp.Get()) b->onClick.Add(this, &LevelCompletedUI::Btn_giveUp);
+    if (engine::Button* b = btn_continute.Get()) b->onClick.Add(this, &LevelCompletedUI::Btn_ContinuteOnClick);
+    if (auto* rect = dynamic_cast<engine::RectTransform*>(tran_mask.Get())) maskEndPos = rect->rect().height;
+    boxDatasByType = ConfigManager::Instance().GetBoxDataByType(3);
+    if (GameADManager* ads = GameADManager::instance())
+        ads->eventAwardVideoCallBack.Add(this, &LevelCompletedUI::ResultAwardVideoCallBack);
+}
+
+void LevelCompletedUI::OnEnable() { UIManager::Instance().ShowGameUI(UIManager::ScreenName(*this)); }
+
+void LevelCompletedUI::SetPercentText(int percent) {
+    if (engine::Text* t = txt_percent.Get()) t->SetText(std::to_string(percent) + "%");
+}
+
+void LevelCompletedUI::ResetMask() {
+    if (engine::Transform* mask = tran_mask.Get()) mask->SetLocalPosition({0, 0, 0});
+}
+
+// A pending prize can be offered again when it is a coin amount or still names
+// an unowned box skin.
+bool LevelCompletedUI::Resumable(const std::string& boxParam) const {
+    if (boxParam.empty()) return false;
+    if (PrizeAmount(boxParam)) return true;
+    for (const auto& d : shopDatasByType)
+        if (d->Icon == boxParam) return true;
+    return false;
+}
+
+void LevelCompletedUI::Init() {
+    PlayerData* data = PlayerData::Instance();
+    if (!data) return;
+    prizeOffered_ = false;
+    if (engine::Text* title = txt_title.Get())
+        title->SetText(CommonFunction::GetConstString(1, EAppLanguage::Chinese) + std::to_string(data->GetCurLevel() + 1));
+
+    shopDatasByType = ConfigManager::Instance().GetShopDataByType(static_cast<int>(BuyType::Box), true);
+    std::string boxParam = data->GetBoxItemId();
+    int percent = data->GetBoxPercent() + Step();
+    // A pending prize that can no longer be offered (its skin was owned since,
+    // or the save was edited) is dropped, so a full bar draws anew and offers
+    // its buttons instead of leaving the panel without a way on.
+    if (!boxParam.empty() && !Resumable(boxParam) && percent >= 100) {
+        spdlog::info("the pending prize {} can no longer be offered; drawing anew", boxParam);
+        boxParam.clear();
+    }
+    const bool fresh = boxParam.empty();
+    if (percent >= 100 && fresh) {
+        percent = 100;
+        fullPercent_ = StartCoroutine(FullPercent());
+    }
+    SetPercentText(percent);
+    if (engine::Transform* lv = trans_lvCoin.Get())
+        if (auto* text = lv->gameObject()->GetComponentInChildren<engine::Text>()) text->SetText(fmt::format("+{0}", getLvCoin));
+
+    if (percent <= 100 || fresh) {
+        engine::Transform* mask = tran_mask.Get();
+        if (mask) {
+            engine::Ref<LevelCompletedUI> self(this);
+            engine::Ref<engine::Transform> maskRef(mask);
+            barTween_ = engine::Tween::LocalMoveY(mask, maskEndPos * static_cast<float>(percent) / 100.0f, 1.0f)
+                            .OnUpdate([self, maskRef] {
+                                LevelCompletedUI* ui = self.Get();
+                                engine::Transform* m = maskRef.Get();
+                                if (!ui || !m || ui->maskEndPos <= 0) return;
+                                ui->SetPercentText(static_cast<int>(m->localPosition().y / ui->maskEndPos * 100.0f));
+                            })
+                            .OnComplete([self, percent, fresh] {
+                                LevelCompletedUI* ui = self.Get();
+                                if (!ui) return;
+                                if (ResourceUI* res = ResourceUI::Instance())
+                                    res->TweenGetCoin(ui->trans_lvCoin.Get(), ui->getLvCoin, [self] {
+                                        if (LevelCompletedUI* u = self.Get()) u->Action_AtferTween();
+                                    });
+                                else
+                                    ui->Action_AtferTween();
+                                ui->SetPercentText(percent);
+                                if (percent >= 100 && fresh) ShowPart(ui->particle_effect, true);
+                            });
+        }
+    }
+
+    if (percent >= 100 && !fresh) {
+        // The pending prize, at once.
+        if (auto coins = PrizeAmount(boxParam)) {
+            if (engine::Text* t = txt_coin.Get()) t->SetText(std::to_string(*coins));
+            ShowPart(trans_coin, true);
+            showModel = false;
+        } else {
+            auto sprite = ResourceManager::Instance() ? ResourceManager::Instance()->LoadSkin(boxParam) : nullptr;
+            if (engine::Image* img = img_model.Get()) {
+                img->SetSprite(sprite ? std::string(GlobalConst::PATH_SKINSHOW) + boxParam : std::string());
+                img->gameObject()->SetActive(true);
+            }
+            showModel = true;
+        }
+        ShowPart(trans_box, false);
+        ShowPart(btn_Get, true);
+        ShowPart(btn_giveUp, true);
+        prizeOffered_ = true;
+    } else if (percent >= 100) {
+        // A new prize: a skin and coins are equally likely while unowned box skins remain.
+        int r = engine::Random::Range(0, 100);
+        if (r >= 50 && !shopDatasByType.empty()) {
+            const auto& d = shopDatasByType[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(shopDatasByType.size())))];
+            auto sprite = ResourceManager::Instance() ? ResourceManager::Instance()->LoadSkin(d->Icon) : nullptr;
+            if (engine::Image* img = img_model.Get())
+                img->SetSprite(sprite ? std::string(GlobalConst::PATH_SKINSHOW) + d->Icon : std::string());
+            showModel = true;
+            data->SetBoxItemId(d->Icon);
+        } else if (!boxDatasByType.empty()) {
+            const auto& d = boxDatasByType[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(boxDatasByType.size())))];
+            if (engine::Text* t = txt_coin.Get()) t->SetText(std::to_string(d->Num));
+            showModel = false;
+            data->SetBoxItemId(std::to_string(d->Num));
+        } else {
+            spdlog::error("the box table has no coin prize (type 3); no prize can be drawn");
+        }
+    }
+    if (InlandSdkTools* sdk = PanelSdk()) sdk->CustomEvent(fmt::format("key_btnShow_{0}", kResultScene));
+}
+
+engine::Coroutine LevelCompletedUI::FullPercent() {
+    co_await engine::WaitForSeconds(1.5f);
+    RevealPrize();
+    co_await engine::WaitForSeconds(3.0f);
+    ShowPart(btn_giveUp, true);
+}
+
+void LevelCompletedUI::RevealPrize() {
+    ShowPart(btn_Get, true);
+    if (showModel) {
+        if (engine::Image* img = img_model.Get()) img->gameObject()->SetActive(true);
+    } else {
+        ShowPart(trans_coin, true);
+    }
+    ShowPart(trans_box, false);
+    prizeOffered_ = true;
+}
+
+void LevelCompletedUI::Action_AtferTween() {
+    engine::Button* get = btn_Get.Get();
+    if (!get || !get->gameObject()->activeSelf()) ShowPart(btn_continute, true);
+}
+
+void LevelCompletedUI::Btn_GetOnClick() {
+    float now = engine::Time::time();
+    if (now - getTime < 0.5f) return;
+    getTime = now;
+    if (InlandSdkTools* sdk = PanelSdk()) sdk->CustomEvent(fmt::format("key_btnOnClick_{0}", kResultScene));
+    GameADManager* ads = GameADManager::instance();
+    if (ads && ads->IncludeAD() && ads->HasAwardVideoAD(kResultScene) && ads->IncentiveAd()) {
+        if (SceneMangment* levels = SceneMangment::Instance()) levels->needPlayDefaultVideo = false;
+        ads->PlayAwardVideo(kResultScene);
+        return;
+    }
+    if (HintUI* hint = HintUI::Instance()) hint->ShowHint("广告还没准备好");
+}
+
+void LevelCompletedUI::ResultAwardVideoCallBack(const std::string& state) {
+    if (state == kResultScene) Confrim();
+}
+
+void LevelCompletedUI::Confrim() {
+    // A second completion for a prize already claimed (or one arriving after
+    // the panel closed) pays nothing.
+    if (!prizeOffered_) {
+        spdlog::info("a \"result\" video finished with no prize on offer; nothing to pay");
+        return;
+    }
+    PlayerData* data = PlayerData::Instance();
+    if (!data) return;
+    prizeOffered_ = false;
+    data->ReSetBoxPercent();
+    std::string prize = data->GetBoxItemId();
+    int kind = 3;
+    std::string id = prize;
+    if (showModel) {
+        kind = 2;
+        for (auto it = shopDatasByType.rbegin(); it != shopDatasByType.rend(); ++it) {
+            if ((*it)->Icon != prize) continue;
+            uint32_t skin = (*it)->ID;
+            id = std::to_string(skin);
+            shopDatasByType.erase(std::next(it).base());
+            ConfigManager::Instance().SaveShopConfig(skin);
+            break;
+        }
+    } else {
+        CreditCoins(PrizeAmount(prize).value_or(0));
+    }
+    if (RewardUI* reward = RewardUI::Instance())
+        reward->Init({RewardUI::Param(kind), RewardUI::Param(id), RewardUI::Param(false)}, {});
+    if (!tempDelyClose) tempDelyClose = StartCoroutine(DelayClose());
+}
+
+engine::Coroutine LevelCompletedUI::DelayClose() {
+    co_await engine::WaitForSeconds(0.5f);
+    if (PlayerData* data = PlayerData::Instance()) data->SetBoxItemId("");
+    ResetMask();
+    if (GameManager* gm = GameManager::Instance())
+        if (engine::GameObject* reward = gm->Obj_RewardUI.Get()) reward->SetActive(true);
+    tempDelyClose = {};  // the hide below would stop this very sequence
+    gameObject()->SetActive(false);
+    CreditCoins(getLvCoin);
+    Leave();
+}
+
+void LevelCompletedUI::Btn_giveUp() {
+    PlayerData* data = PlayerData::Instance();
+    if (data) data->SetBoxItemId("");
+    ResetMask();
+    CreditCoins(getLvCoin);
+    if (data) data->ReSetBoxPercent();
+    gameObject()->SetActive(false);
+    Leave();
+}
+
+void LevelCompletedUI::Btn_ContinuteOnClick() {
+    if (PlayerData* data = PlayerData::Instance()) data->SetBoxPercent();
+    CreditCoins(getLvCoin);
+    gameObject()->SetActive(false);
+    Leave();
+}
+
+void LevelCompletedUI::Leave() {
+    GameManager* gm = GameManager::Instance();
+    if (gm && gm->gachaShowed) {
+        gm->gachaShowed = false;
+        if (SceneMangment* levels = SceneMangment::Instance()) levels->NextLevel();
+    } else if (gm) {
+        gm->ShowPanel();
+    }
+}
+
+void LevelCompletedUI::OnDisable() {
+    // Closing the game on the panel is not leaving it: the level stays unfinished.
+    if (quitting_) return;
+    prizeOffered_ = false;
+    barTween_.Kill();
+    if (fullPercent_) StopCoroutine(fullPercent_);
+    fullPercent_ = {};
+    GameManager* gm = GameManager::Instance();
+    if (gm)
+        if (engine::GameObject* confetti = gm->ConfettiFX.Get()) confetti->SetActive(false);
+    UIManager::Instance().CloseUI(UIManager::ScreenName(*this));
+    ShowPart(btn_continute, false);
+    ShowPart(btn_Get, false);
+    ShowPart(btn_giveUp, false);
+    ShowPart(img_model, false);
+    ShowPart(trans_coin, false);
+    ShowPart(particle_effect, false);
+    ShowPart(trans_lvCoin, true);
+    ShowPart(trans_box, true);
+    ResourceUI* res = ResourceUI::Instance();
+    if (res) {
+        if (engine::Text* coin = res->txt_coin.Get()) coin->gameObject()->SetActive(false);
+        res->ChangKeyRootState(true);
+    }
+    PlayerData* data = PlayerData::Instance();
+    int n = data ? data->GetCurLevel() + 1 : 0;
+    if (data) data->SetLevelData(n);
+    if (res && res->tempTween.IsActive()) {
+        res->tempTween.Kill();
+        if (engine::Text* coin = res->txt_coin.Get()) coin->transform()->SetLocalScale({1, 1, 1});
+        res->tempTween = {};
+    }
+    if (tempDelyClose) StopCoroutine(tempDelyClose);
+    tempDelyClose = {};
+    SceneMangment* levels = SceneMangment::Instance();
+    if (levels && n < static_cast<int>(levels->LevelList.size()))
+        if (InlandSdkTools* sdk = PanelSdk()) sdk->LevelFinish(n, false);
+}

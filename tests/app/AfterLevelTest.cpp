@@ -1,0 +1,270 @@
+// After a won level: the level-complete panel with its prize bar, the bonus
+// draw that follows it, and the skip button, played through the driver on the
+// real game with the desktop SDK simulator answering the videos.
+#include "GameScenario.h"
+
+#include "config/ConfigManager.h"
+#include "engine/ui/Text.h"
+#include "level/GameManager.h"
+#include "screens/LevelCompletedUI.h"
+
+using namespace scenario;
+
+namespace {
+
+class AfterLevel : public GameScenario {
+protected:
+    bool WithSimulator() const override { return true; }
+
+    void SetUp() override {
+        GameScenario::SetUp();
+        // No interstitials in the way of the presses, and no bonus draw unless a test asks for one.
+        Run("sdk config fstVideo 999\n"
+            "sdk config key_restarCount 999\n"
+            "sdk config fstAwardVideo 999\n"
+            "sdk config levelPercent 5\n");
+    }
+
+    // Wins a small level and waits for the level-complete panel (1.5 s after the win).
+    Json Win() {
+        One("level levels/t_win");
+        Json s = StepUntilJudged();
+        EXPECT_EQ(s["completed"], true);
+        One("wait 1.6");
+        s = State();
+        EXPECT_EQ(s["screens"]["levelCompleted"], true) << s.dump();
+        return s;
+    }
+    Json Panel() { return State()["levelComplete"]; }
+    void Tap(const std::string& button) {
+        Json r = One("tap /Canvas/LvlCompletedMenu/Panel/" + button);
+        EXPECT_EQ(r["reached"], true) << button << ": " << r.dump();
+    }
+    // A toast with this text is on the screen.
+    bool Toast(const std::string& text) {
+        for (engine::Text* t : app_->engine().scene().FindObjectsOfType<engine::Text>())
+            if (t->text() == text && t->gameObject()->activeInHierarchy()) return true;
+        return false;
+    }
+    int LevelCoins() {
+        return Component(Dump("/Canvas/LvlCompletedMenu"), "LevelCompletedUI")["getLvCoin"].get<int>();
+    }
+};
+
+TEST_F(AfterLevel, AWinShowsThePanelThenContinueCreditsTheCoinsAndStartsTheNextLevel) {
+    Json s = Win();
+    EXPECT_EQ(s["screens"]["top"], false);
+    Json p = s["levelComplete"];
+    EXPECT_EQ(p["title"], "关卡 1");
+    EXPECT_EQ(p["continue"], false);
+    EXPECT_EQ(p["get"], false);
+    EXPECT_EQ(s["views"].size(), 1u) << "the panel is entered as a showing screen";
+
+    One("wait 1.1");  // the bar has grown
+    EXPECT_EQ(Panel()["percent"], "20%");
+    EXPECT_EQ(Panel()["continue"], false) << "the coins are still flying";
+    One("wait 1.0");
+    EXPECT_EQ(Panel()["continue"], true);
+
+    int coins = State()["coins"];
+    Tap("btn_continute");
+    s = State();
+    EXPECT_EQ(s["screens"]["levelCompleted"], false);
+    EXPECT_EQ(s["views"].size(), 0u);
+    EXPECT_EQ(s["coins"], coins + LevelCoins());
+    EXPECT_EQ(s["level"], 1);
+    EXPECT_EQ(s["boxPercent"], 20);
+    EXPECT_EQ(s["screens"]["top"], true);
+    EXPECT_EQ(s["completed"], false) << "a new level is running";
+    EXPECT_NE(s["template"], "levels/t_win");
+}
+
+struct BarCase {
+    int levelPercent;
+    int step;
+    int visitsToFill;  // the visit on which the bar is full and a prize is offered
+};
+
+TEST_F(AfterLevel, TheBarGrowsByItsStepAndAFullBarOffersAPrize) {
+    const BarCase cases[] = {{5, 20, 5}, {0, 15, 7}};
+    for (const BarCase& c : cases) {
+        SCOPED_TRACE("levelPercent " + std::to_string(c.levelPercent));
+        Run("sdk config levelPercent " + std::to_string(c.levelPercent) + "\npref set key_boxPercen int 0\n" +
+            "pref set key_boxItemId string \"\"\n");
+        // The visit before the full one leaves the bar one step short.
+        Run("pref set key_boxPercen int " + std::to_string(c.step * (c.visitsToFill - 2)) + "\n");
+        Win();
+        One("wait 2.2");
+        EXPECT_EQ(Panel()["percent"], std::to_string(c.step * (c.visitsToFill - 1)) + "%");
+        Tap("btn_continute");
+
+        Win();
+        Json p = Panel();
+        EXPECT_EQ(p["get"], false) << "the prize shows 1.5 s after the panel";
+        One("wait 1.1");
+        p = Panel();
+        EXPECT_EQ(p["percent"], "100%");
+        EXPECT_EQ(p["burst"], true);
+        EXPECT_EQ(p["continue"], false) << "never while a prize is offered";
+        One("wait 0.5");
+        p = Panel();
+        EXPECT_EQ(p["get"], true);
+        EXPECT_EQ(p["box"], false);
+        EXPECT_TRUE(p["coinPrize"].is_string() || p["skinPrize"].is_string()) << p.dump();
+        EXPECT_EQ(p["giveUp"], false);
+        One("wait 3.0");
+        EXPECT_EQ(Panel()["giveUp"], true);
+        EXPECT_NE(State()["boxItem"], "") << "the drawn prize is stored at once";
+
+        int coins = State()["coins"];
+        Tap("btn_giveUp");
+        Json s = State();
+        EXPECT_EQ(s["boxPercent"], 0);
+        EXPECT_EQ(s["boxItem"], "");
+        EXPECT_EQ(s["coins"], coins + LevelCoins()) << "giving up keeps the level's coins only";
+        EXPECT_EQ(s["levelComplete"]["fill"], 0.0) << "the bar is emptied";
+    }
+}
+
+TEST_F(AfterLevel, APendingCoinPrizeSurvivesARestartAndAVideoClaimsItOnce) {
+    Run("pref set key_boxPercen int 90\npref set key_boxItemId string 250\n");
+    Restart();
+    Run("sdk config fstVideo 999\nsdk config fstAwardVideo 999\nsdk config levelPercent 5\n");
+    Win();
+    Json p = Panel();
+    EXPECT_EQ(p["get"], true) << "a resumed prize is offered at once";
+    EXPECT_EQ(p["giveUp"], true);
+    EXPECT_EQ(p["coinPrize"], "250");
+    EXPECT_EQ(p["percent"], "110%");
+
+    int coins = State()["coins"];
+    Run("wait 1.2\nsdk video ready\nsdk video complete\n");
+    Tap("btn_Get");
+    One("wait 0.2");
+    // The video covers the panel now; a second press reaching the button within 0.5 s is ignored.
+    LevelCompletedUI::Instance()->Btn_GetOnClick();
+    One("wait 6");   // the video plays to its end, then the panel closes after 0.5 s
+    Json s = State();
+    EXPECT_EQ(s["screens"]["levelCompleted"], false);
+    EXPECT_EQ(s["coins"], coins + 250 + LevelCoins());
+    EXPECT_EQ(s["boxPercent"], 0);
+    EXPECT_EQ(s["boxItem"], "");
+    EXPECT_EQ(s["level"], 1);
+    int videos = 0;
+    for (const auto& call : SdkRecorder::Instance().calls())
+        if (call.method.find("RewardVideoAD") != std::string::npos && call.args == std::vector<std::string>{"result"}) ++videos;
+    EXPECT_EQ(videos, 1) << "one video for two presses";
+}
+
+TEST_F(AfterLevel, GetWithoutAReadyVideoLeavesThePanelAsItWas) {
+    Run("pref set key_boxPercen int 100\npref set key_boxItemId string 120\nsdk video not-ready\n");
+    Win();
+    Tap("btn_Get");
+    One("wait 1");
+    Json s = State();
+    EXPECT_EQ(s["screens"]["levelCompleted"], true);
+    EXPECT_EQ(s["levelComplete"]["get"], true);
+    EXPECT_EQ(s["boxItem"], "120");
+    EXPECT_TRUE(Toast("广告还没准备好"));
+}
+
+// A saved prize naming a skin the player has owned since cannot be offered
+// again: a full bar draws a new prize and offers its buttons.
+TEST_F(AfterLevel, AStalePendingSkinPrizeIsDrawnAnewOnAFullBar) {
+    Run("pref set key_boxPercen int 100\npref set key_boxItemId string no_such_skin\n");
+    Win();
+    One("wait 1.7");
+    Json s = State();
+    EXPECT_EQ(s["levelComplete"]["get"], true);
+    EXPECT_NE(s["boxItem"], "no_such_skin");
+    EXPECT_NE(s["boxItem"], "");
+}
+
+// A draw with no video ready drops the two video offers from the draw; that
+// is how a draw shows itself while the bonus screens are not in the scene.
+TEST_F(AfterLevel, TheBonusDrawFollowsItsScheduleAndDropsFailingEntriesForGood) {
+    const std::string config = "sdk config fstAwardVideo 5\nsdk config awardVideo 2\nsdk config fstVideo 999\n";
+    Run(config + "sdk video not-ready\n");
+    auto finishLevel = [&](int counter) {
+        SCOPED_TRACE("counter " + std::to_string(counter));
+        // An empty bar, so that the panel offers Continue and no prize.
+        Run("pref set key_CurCountLevel int " + std::to_string(counter - 1) + "\npref set key_boxPercen int 0\n");
+        Win();
+        One("wait 2.2");
+        Tap("btn_continute");
+        Json s = State();
+        EXPECT_EQ(s["level"], counter);
+        EXPECT_EQ(s["screens"]["levelCompleted"], false) << "the next level started";
+        return s["awardScenes"];
+    };
+    const Json all = Json::array({"luckyGift", "freeSkin", "skinShop"});
+    const Json giftOnly = Json::array({"luckyGift"});
+    EXPECT_EQ(finishLevel(4), all) << "no draw before the first mark";
+    EXPECT_EQ(finishLevel(5), giftOnly) << "the draw at the first mark checked the offers";
+    One("sdk video ready");
+    EXPECT_EQ(finishLevel(6), giftOnly);
+    EXPECT_EQ(finishLevel(7), giftOnly) << "a dropped offer stays out for the rest of the run";
+
+    Restart();  // a new run of the game starts with every offer again
+    Run(config + "sdk video not-ready\n");
+    EXPECT_EQ(State()["awardScenes"], all);
+    EXPECT_EQ(finishLevel(6), all) << "no draw between the marks";
+    EXPECT_EQ(finishLevel(7), giftOnly) << "a draw every second level after the first";
+}
+
+TEST_F(AfterLevel, WithoutAdsThereIsNeverADraw) {
+    Run("sdk config includeAD false\nsdk config fstAwardVideo 1\n");
+    Run("sdk video not-ready\n");
+    Win();
+    One("wait 2.2");
+    Tap("btn_continute");
+    EXPECT_EQ(State()["awardScenes"].size(), 3u) << "no draw checked the offers";
+}
+
+// Skipping is offered on the attempt after a loss.
+class Skip : public AfterLevel {
+protected:
+    void LoseAndRetry() {
+        One("level levels/t_boundary");
+        StepUntilJudged();
+        One("wait 0.2");
+        EXPECT_EQ(One("tap /Canvas/LevelFailedMenu/Panel/btn_retry")["reached"], true);
+        ASSERT_EQ(State()["screens"]["skipButton"], true);
+    }
+};
+
+TEST_F(Skip, WithAReadyVideoTheLevelIsSkippedWhenTheVideoEnds) {
+    LoseAndRetry();
+    int level = State()["level"];
+    Run("wait 1.2\nsdk video ready\nsdk video complete\n");
+    One("tap /Canvas/Top/btn_skip");
+    EXPECT_EQ(State()["level"], level) << "not before the video has finished";
+    One("wait 6");
+    EXPECT_EQ(State()["level"], level + 1);
+    EXPECT_EQ(SdkRecorder::Instance().Count("CustomEvent", {"key_btnOnClick_skip"}), 1);
+}
+
+TEST_F(Skip, WithoutAVideoTheLevelIsSkippedAtOnceAndASecondPressSoonAfterIsIgnored) {
+    LoseAndRetry();
+    int level = State()["level"];
+    One("sdk video not-ready");
+    // The skip button is pressed like any button; the second press comes 0.2 s later.
+    Json first = One("tap /Canvas/Top/btn_skip");
+    EXPECT_EQ(first["reached"], true);
+    EXPECT_EQ(State()["level"], level + 1);
+    GameManager::Instance()->skipLevel();  // the button is hidden now; the handler itself
+    EXPECT_EQ(State()["level"], level + 1);
+    One("wait 0.6");
+    GameManager::Instance()->skipLevel();
+    EXPECT_EQ(State()["level"], level + 2) << "half a second later a press counts again";
+}
+
+TEST_F(Skip, APressWhileTheWonSequenceIsPendingIsIgnored) {
+    One("level levels/t_win");
+    StepUntilJudged();
+    int level = State()["level"];
+    GameManager::Instance()->skipLevel();
+    EXPECT_EQ(State()["level"], level);
+}
+
+}  // namespace
