@@ -95,6 +95,16 @@ void LevelCompletedUI::Awake() {
 
 void LevelCompletedUI::OnEnable() { UIManager::Instance().ShowGameUI(UIManager::ScreenName(*this)); }
 
+// A missing picture shows nothing rather than a blank tile.
+void LevelCompletedUI::ShowSkinPicture(bool found, const std::string& icon) {
+    engine::Image* img = img_model.Get();
+    if (!img) return;
+    img->SetSprite(found ? std::string(GlobalConst::PATH_SKINSHOW) + icon : std::string());
+    engine::Color c = img->color();
+    c.a = found ? 1.0f : 0.0f;
+    img->SetColor(c);
+}
+
 void LevelCompletedUI::SetPercentText(int percent) {
     if (engine::Text* t = txt_percent.Get()) t->SetText(std::to_string(percent) + "%");
 }
@@ -174,10 +184,8 @@ void LevelCompletedUI::Init() {
             showModel = false;
         } else {
             auto sprite = ResourceManager::Instance() ? ResourceManager::Instance()->LoadSkin(boxParam) : nullptr;
-            if (engine::Image* img = img_model.Get()) {
-                img->SetSprite(sprite ? std::string(GlobalConst::PATH_SKINSHOW) + boxParam : std::string());
-                img->gameObject()->SetActive(true);
-            }
+            ShowSkinPicture(sprite != nullptr, boxParam);
+            if (engine::Image* img = img_model.Get()) img->gameObject()->SetActive(true);
             showModel = true;
         }
         ShowPart(trans_box, false);
@@ -190,8 +198,7 @@ void LevelCompletedUI::Init() {
         if (r >= 50 && !shopDatasByType.empty()) {
             const auto& d = shopDatasByType[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(shopDatasByType.size())))];
             auto sprite = ResourceManager::Instance() ? ResourceManager::Instance()->LoadSkin(d->Icon) : nullptr;
-            if (engine::Image* img = img_model.Get())
-                img->SetSprite(sprite ? std::string(GlobalConst::PATH_SKINSHOW) + d->Icon : std::string());
+            ShowSkinPicture(sprite != nullptr, d->Icon);
             showModel = true;
             data->SetBoxItemId(d->Icon);
         } else if (!boxDatasByType.empty()) {

@@ -83,6 +83,7 @@ private:
     void Leave();
     void RevealPrize();
     void SetPercentText(int percent);
+    void ShowSkinPicture(bool found, const std::string& icon);
     void ResetMask();
     bool Resumable(const std::string& boxParam) const;
 

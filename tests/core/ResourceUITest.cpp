@@ -235,14 +235,17 @@ TEST(ResourceUIScene, MainSceneWiresTheTopBar) {
     ASSERT_NE(ui, nullptr);
     EXPECT_EQ(ResourceUI::Instance(), ui);
     ASSERT_NE(ui->txt_coin.Get(), nullptr);
-    EXPECT_EQ(ui->txt_coin->gameObject(), live.FindByPath("Canvas/Top/Coin/txt_coin"));
+    // The counter sits over every screen and is hidden during play.
+    EXPECT_EQ(ui->txt_coin->gameObject()->name(), "Coin");
+    EXPECT_EQ(ui->txt_coin->transform()->parent()->gameObject(), live.FindByPath("Canvas"));
+    EXPECT_FALSE(ui->txt_coin->gameObject()->activeSelf());
     EXPECT_EQ(ui->Obj_keyRoot.Get(), live.FindByPath("Canvas/Top/KeyRoot"));
     ASSERT_EQ(ui->list_keys.size(), 3u);
     for (size_t i = 0; i < 3; ++i) ASSERT_NE(ui->list_keys[i].Get(), nullptr) << i;
     ASSERT_NE(ui->Obj_poolCoin.Get(), nullptr);
     EXPECT_FALSE(ui->Obj_poolCoin->activeSelf());
     ASSERT_NE(ui->trans_targetCoin.Get(), nullptr);
-    EXPECT_EQ(ui->trans_targetCoin->gameObject(), live.FindByPath("Canvas/Top/Coin/img_coin"));
+    EXPECT_EQ(ui->trans_targetCoin->parent(), ui->txt_coin->transform());
 
     EXPECT_EQ(ui->txt_coin->text(), "77");
     EXPECT_TRUE(ui->list_keys[0]->isOn());

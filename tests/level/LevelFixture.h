@@ -127,6 +127,9 @@ public:
         gm_->Level_GetKey = AudioClip("Sound/GetKey.wav");
         holder->SetActive(true);
         scene().RunPendingStarts();  // the start-up, before any test builds its level
+        // The staged levels keep their own containers and balls; skin tests equip skins themselves.
+        levels_->PlayerSkinId(0);
+        levels_->PinSkinId(0);
     }
 
     GameObject* Box(const std::string& name, const Vector3& at, const Vector3& size, bool trigger = false) {
