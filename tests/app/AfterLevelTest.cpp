@@ -154,6 +154,11 @@ TEST_F(AfterLevel, APendingCoinPrizeSurvivesARestartAndAVideoClaimsItOnce) {
     for (const auto& call : SdkRecorder::Instance().calls())
         if (call.method.find("RewardVideoAD") != std::string::npos && call.args == std::vector<std::string>{"result"}) ++videos;
     EXPECT_EQ(videos, 1) << "one video for two presses";
+
+    // A second completion for the prize already claimed pays nothing.
+    LevelCompletedUI::Instance()->ResultAwardVideoCallBack("result");
+    One("wait 1");
+    EXPECT_EQ(State()["coins"], s["coins"]);
 }
 
 TEST_F(AfterLevel, GetWithoutAReadyVideoLeavesThePanelAsItWas) {
