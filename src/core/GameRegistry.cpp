@@ -9,6 +9,9 @@
 #include "engine/render/RenderTypes.h"
 #include "engine/ui/UITypes.h"
 #include "progress/PlayerData.h"
+#include "screens/BoxItem.h"
+#include "screens/BoxItemAnimator.h"
+#include "screens/GachaUI.h"
 #include "sdk/InlandSdkTools.h"
 #include "engine/physics/Physics.h"
 #include "engine/platform/sdl/AudioSource.h"
@@ -37,6 +40,9 @@ void RegisterGameTypes() {
     TypeRegistry::Register<UIBase>();
     TypeRegistry::Register<UIButton, engine::Button>();
     TypeRegistry::Register<PageView_Horizontal>();
+    TypeRegistry::Register<BoxItemAnimator>();
+    TypeRegistry::Register<BoxItem>();
+    TypeRegistry::Register<GachaUI>();
     TypeRegistry::Register<PlayerData>();
     TypeRegistry::Register<ResourceUI>();
     TypeRegistry::Register<LevelCompletedUI>();
