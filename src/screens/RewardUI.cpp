@@ -66,6 +66,11 @@ bool ParseBool(const std::string& text) {
     throw std::invalid_argument(fmt::format("reward popup: \"{}\" is not a valid backdrop flag", text));
 }
 
+std::shared_ptr<Assets::Config::ShopData> ShopItem(uint32_t id) {
+    const auto& shop = ConfigManager::Instance().ShopData;
+    return shop ? shop->GetData(id) : nullptr;
+}
+
 void ShowPicture(engine::Image* img, const std::string& icon, bool nativeSize) {
     if (!img) return;
     ResourceManager* resources = icon.empty() ? nullptr : ResourceManager::Instance();
@@ -123,18 +128,10 @@ void RewardUI::Init(const std::vector<Param>& objs, std::function<void()> afterC
         return;
     }
 
-    const auto& shop = ConfigManager::Instance().ShopData;
-    auto item = shop ? shop->GetData(id) : nullptr;
-    if (!item) {
-        spdlog::error("reward popup: shop item {} not found; shown without its picture", id);
-    } else if (item->Type == static_cast<uint32_t>(ShopType::Skin) || item->Type == static_cast<uint32_t>(ShopType::Pin)) {
-        // Chest and prize-bar skins arrive as kind 2 whatever they are; the
-        // item's own type decides where it shows and which slot it equips,
-        // so a character skin never replaces the balls.
-        curSkinType = static_cast<int32_t>(item->Type);
-    }
+    auto item = ShopItem(id);
+    if (!item) spdlog::error("reward popup: shop item {} not found; shown without its picture", id);
     const std::string icon = item ? item->Icon : std::string();
-    if (curSkinType == kKindPin) {
+    if (SkinKind() == kKindPin) {
         ShowOnly(Obj_pinRoot.Get());
         ShowPicture(Img_pin.Get(), icon, false);
     } else {
@@ -143,12 +140,24 @@ void RewardUI::Init(const std::vector<Param>& objs, std::function<void()> afterC
     }
 }
 
+// Chest and prize-bar skins arrive as kind 2 whatever they are, so for a
+// skin the item's own type decides where it shows and which slot it equips:
+// a character skin never replaces the balls. The kind as given is kept.
+int32_t RewardUI::SkinKind() const {
+    if (curSkinType != kKindModel && curSkinType != kKindPin) return curSkinType;
+    auto item = ShopItem(curSkinId);
+    if (item && (item->Type == static_cast<uint32_t>(ShopType::Skin) || item->Type == static_cast<uint32_t>(ShopType::Pin)))
+        return static_cast<int32_t>(item->Type);
+    return curSkinType;
+}
+
 void RewardUI::ConfimOnClick() {
     gameObject()->SetActive(false);
     if (SceneMangment* levels = SceneMangment::Instance()) {
-        if (curSkinType == kKindPin)
+        const int32_t kind = SkinKind();
+        if (kind == kKindPin)
             levels->PinSkinId(curSkinId);
-        else if (curSkinType == kKindModel)
+        else if (kind == kKindModel)
             levels->PlayerSkinId(curSkinId);
     }
     // The shop's view of the item is refreshed here once the shop exists.
@@ -165,8 +174,6 @@ void RewardUI::Awake() {
 }
 
 void RewardUI::OnEnable() {
-    // Over whichever screen opened it, wherever that screen sits in the canvas.
-    transform()->SetAsLastSibling();
     UIManager::Instance().ShowGameUI(UIManager::ScreenName(*this));
     ScaleRoot(1.0f, {});
 }

@@ -81,6 +81,9 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
+    // The slot a skin prize goes to: its shop item's type, or the kind as given.
+    int32_t SkinKind() const;
+
 private:
     void ShowOnly(engine::GameObject* group);
     void ScaleRoot(float to, std::function<void()> done);

@@ -65,16 +65,17 @@ TEST_F(RewardPopup, EachKindShowsItsOwnGroupAndConfirmingClearsThem) {
     struct Case {
         std::vector<P> objs;
         const char* groups;
-        int32_t kind;  // as kept after Init
+        int32_t kind;         // as kept after Init
+        int32_t slot;         // where a skin shows and goes when confirmed
         const char* picture;  // the skin picture shown, "" for none
     };
     const std::vector<Case> cases = {
-        {{3, 150}, "coin", 3, ""},
-        {{1, 1002u}, "model", 1, "char_1002"},
-        {{2, 2003u}, "pin", 2, "pin_2003"},
+        {{3, 150}, "coin", 3, 3, ""},
+        {{1, 1002u}, "model", 1, 1, "char_1002"},
+        {{2, 2003u}, "pin", 2, 2, "pin_2003"},
         // Chest and prize-bar skins arrive as kind 2 whatever they are.
-        {{2, 1008u}, "model", 1, "char_1008"},
-        {{7, 5}, "", 7, ""},
+        {{2, 1008u}, "model", 2, 1, "char_1008"},
+        {{7, 5}, "", 7, 7, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.groups);
@@ -82,13 +83,14 @@ TEST_F(RewardPopup, EachKindShowsItsOwnGroupAndConfirmingClearsThem) {
         EXPECT_TRUE(Listed());
         EXPECT_EQ(Groups(), c.groups);
         EXPECT_EQ(popup->curSkinType, c.kind);
+        EXPECT_EQ(popup->SkinKind(), c.slot);
         if (c.kind == 3) {
             EXPECT_EQ(popup->txt_coin->text(), "+150");
         }
         if (*c.picture) {
-            engine::Image* img = c.kind == 1 ? popup->Img_model.Get() : popup->Img_pin.Get();
+            engine::Image* img = c.slot == 1 ? popup->Img_model.Get() : popup->Img_pin.Get();
             EXPECT_NE(img->sprite().find(c.picture), std::string::npos) << img->sprite();
-            if (c.kind == 1) {
+            if (c.slot == 1) {
                 // A character picture takes its own size.
                 auto size = engine::SpriteLibrary::ReadPictureSize(root_ / "assets/Image/Model" / (std::string(c.picture) + ".png"));
                 ASSERT_TRUE(size.has_value());
@@ -221,8 +223,12 @@ TEST_F(RewardPopup, AnItemTheShopLacksIsShownWithoutAPicture) {
 TEST_F(RewardPopup, TheBodyGrowsFromHalfSizeOnTopAndAReopeningIsLeftAloneByTheClosing) {
     EXPECT_FLOAT_EQ(RootScale(), 0.5f);
     Open({3, 5});
-    engine::GameObject* canvas = Find("/Canvas");
-    EXPECT_EQ(canvas->child(canvas->childCount() - 1), popup->gameObject());
+    // Drawn over the screens that open it.
+    const int at = popup->transform()->GetSiblingIndex();
+    for (const char* screen : {"/Canvas/LvlCompletedMenu", "/Canvas/GachaUI"})
+        if (engine::GameObject* g = Find(screen)) {
+            EXPECT_GT(at, g->transform()->GetSiblingIndex()) << screen;
+        }
     EXPECT_LT(RootScale(), 1.0f);
     Do("wait 0.55");
     EXPECT_FLOAT_EQ(RootScale(), 1.0f);
