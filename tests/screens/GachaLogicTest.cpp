@@ -1,5 +1,6 @@
 // The chest room's draw on the real tables: coin tiers, the order in which
 // the prizes come out, the best prize and what carries over between visits.
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -63,28 +64,39 @@ TEST_F(GachaDraw, CoinTiersFollowTheFixedBoundsWhateverTheRates) {
         {{10, 20, 100}, {100.0 / 130, 30.0 / 130, 0}},
         {{50, 50, 50}, {100.0 / 150, 50.0 / 150, 0}},
         {{300, 50, 50}, {0.25, 0.125, 0.625}},
+        // One past each bound: the first number of the next tier comes up once in the sum.
+        {{101, 0, 0}, {100.0 / 101, 1.0 / 101, 0}},
+        {{100, 51, 0}, {100.0 / 151, 50.0 / 151, 1.0 / 151}},
     };
     auto& table = ConfigManager::Instance().BoxData->GetDataList();
     const int coins[3] = {table[0]->Num, table[1]->Num, table[2]->Num};
     for (const Row& row : rows) {
         for (int t = 0; t < 3; ++t) table[static_cast<size_t>(t)]->Rate = row.rates[t];
         std::map<int, int> count;
-        const int visits = 1500;
+        const int visits = 3000;
         for (int v = 0; v < visits; ++v) {
             NewVisit();
             for (int i = 0; i < GachaLogic::kCoinPrizes; ++i) count[logic.gachaPool[static_cast<size_t>(i)]->num]++;
         }
         const double draws = visits * GachaLogic::kCoinPrizes;
-        for (int t = 0; t < 3; ++t)
-            EXPECT_NEAR(count[coins[t]] / draws, row.odds[t], 0.02)
-                << "rates " << row.rates[0] << "/" << row.rates[1] << "/" << row.rates[2] << ", tier " << t;
+        for (int t = 0; t < 3; ++t) {
+            SCOPED_TRACE(testing::Message() << "rates " << row.rates[0] << "/" << row.rates[1] << "/" << row.rates[2]
+                                            << ", tier " << t);
+            const double p = row.odds[t];
+            if (p == 0) {
+                EXPECT_EQ(count[coins[t]], 0);
+            } else {
+                // Six standard deviations of the count: a wrong bound is far outside.
+                EXPECT_NEAR(count[coins[t]] / draws, p, 6 * std::sqrt(p * (1 - p) / draws));
+            }
+        }
     }
 }
 
 TEST_F(GachaDraw, SixFrontOpeningsComeFirstAndTheBestPrizeComesSeventhEighthOrNinth) {
     OwnAllBoxSkins();
     std::map<int, int> bestAt;  // opening number -> visits
-    const int visits = 600;
+    const int visits = 3000;
     for (int v = 0; v < visits; ++v) {
         NewVisit();
         const auto best = logic.gachaPool.back();
@@ -112,7 +124,7 @@ TEST_F(GachaDraw, SixFrontOpeningsComeFirstAndTheBestPrizeComesSeventhEighthOrNi
         EXPECT_EQ(Coins(), before);
     }
     EXPECT_EQ(bestAt[7] + bestAt[8] + bestAt[9], visits);
-    for (int opening : {7, 8, 9}) EXPECT_NEAR(bestAt[opening] / double(visits), 1.0 / 3, 0.06) << opening;
+    for (int opening : {7, 8, 9}) EXPECT_NEAR(bestAt[opening] / double(visits), 1.0 / 3, 0.04) << opening;
 }
 
 TEST_F(GachaDraw, WithNoBoxSkinLeftTheBestPrizeIsTheTableCoinsAndNoPopupOpens) {
