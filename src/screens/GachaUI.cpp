@@ -23,7 +23,6 @@ void SetShown(const engine::Ref<engine::GameObject>& g, bool shown) {
     if (engine::GameObject* p = g.Get()) p->SetActive(shown);
 }
 
-
 }  // namespace
 
 void GachaUI::Reflect(engine::TypeBuilder<GachaUI>& t) {
