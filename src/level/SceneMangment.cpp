@@ -20,6 +20,7 @@
 #include "level/BucketsManager.h"
 #include "level/GameManager.h"
 #include "progress/PlayerData.h"
+#include "screens/LevelCompletedUI.h"
 #include "sdk/GameADManager.h"
 #include "sdk/InlandSdkTools.h"
 
@@ -335,6 +336,9 @@ void SceneMangment::ShowResultPanelAfterGacha() {
     GameManager* gm = GameManager::Instance();
     if (gm)
         if (engine::GameObject* menu = gm->LvlCompletedMenu.Get()) menu->SetActive(true);
-    // TODO(level-complete screen): LevelCompletedUI::Init().
-    if (ResourceUI* ui = ResourceUI::Instance()) ui->UpdateState();
+    if (LevelCompletedUI* panel = LevelCompletedUI::Instance()) panel->Init();
+    if (ResourceUI* ui = ResourceUI::Instance()) {
+        ui->UpdateState();
+        if (engine::Text* coin = ui->txt_coin.Get()) coin->gameObject()->SetActive(true);
+    }
 }

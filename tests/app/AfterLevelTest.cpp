@@ -226,6 +226,49 @@ TEST_F(AfterLevel, WithoutAdsThereIsNeverADraw) {
     EXPECT_EQ(State()["awardScenes"].size(), 3u) << "no draw checked the offers";
 }
 
+// With three keys the chest room comes first; the level-complete panel
+// follows it and leads straight to the next level, with no bonus draw.
+TEST_F(AfterLevel, ThreeKeysOpenTheChestRoomThenThePanelThenTheNextLevelWithoutADraw) {
+    // A draw with no video ready would drop the video offers: none must happen.
+    Run("pref set key_keyNum int 3\nsdk config fstAwardVideo 1\nsdk config awardVideo 1\nsdk video not-ready\n");
+    One("level levels/t_win");
+    StepUntilJudged();
+    One("wait 1.6");
+    Json s = State();
+    EXPECT_EQ(s["screens"]["chestRoom"], true);
+    EXPECT_EQ(s["screens"]["levelCompleted"], false);
+    EXPECT_TRUE(GameManager::Instance()->gachaShowed);
+
+    One("wait 0.6");  // the room has scaled in
+    for (int i = 0; i < 3; ++i) {
+        Json tap = One("tap /Canvas/GachaUI/Panel/trans_boxParent/Box" + std::to_string(i));
+        EXPECT_EQ(tap["reached"], true) << tap.dump();
+        One("wait 1.5");
+        // A prize popup may follow an opening; confirming it goes back to the room.
+        if (State()["screens"]["reward"] == true) One("tap /Canvas/RewardUI/Panel/btn_confirm", true);
+        One("wait 0.5");
+    }
+    EXPECT_EQ(State()["keys"], 0);
+    Json giveUp = One("tap /Canvas/GachaUI/Panel/btn_giveUp");
+    EXPECT_EQ(giveUp["reached"], true) << giveUp.dump();
+    s = State();
+    EXPECT_EQ(s["screens"]["chestRoom"], false);
+    EXPECT_EQ(s["screens"]["levelCompleted"], true);
+    EXPECT_EQ(s["levelComplete"]["title"], "关卡 1");
+
+    // Leaving the room plays the home interstitial over the panel; the player closes it.
+    One("wait 0.5");
+    EXPECT_EQ(One("tap /SdkSimulator/Interstitial/Panel/btn_close")["reached"], true);
+    One("wait 2.2");
+    Tap("btn_continute");
+    s = State();
+    EXPECT_EQ(s["level"], 1);
+    EXPECT_EQ(s["screens"]["levelCompleted"], false);
+    EXPECT_FALSE(GameManager::Instance()->gachaShowed);
+    EXPECT_EQ(s["awardScenes"].size(), 3u) << "no bonus draw after a chest-room visit";
+    EXPECT_NE(s["template"], "levels/t_win") << "the next level started";
+}
+
 // Skipping is offered on the attempt after a loss.
 class Skip : public AfterLevel {
 protected:
