@@ -323,8 +323,9 @@ def kitten():
         + eyes(y=0.42, spread=0.38, r=0.1)
         + [dot_on_face("Nose", "#FF8FA8", 0, 0.17, 0.065, 0.05, layer=2, gloss=0.6)]
         + cat_mouth(y=0.1)
-        + whiskers(y=0.12)
-        + cheeks(colour="#FFC1CF", spread=0.62)
+        + whiskers(y=0.1)
+        # Above the whiskers, so the two do not run into one pink bar.
+        + cheeks(colour="#FFC1CF", y=0.27, spread=0.64, r=0.1)
         + paws("#EEF2F8")))
 
 
