@@ -163,10 +163,11 @@ TEST_F(GachaDraw, DrawingTheBestSkinOwnsItAndTheNextVisitOffersAnother) {
             coinPrizes += prize->num;
             continue;
         }
-        // The popup opens at once on the won skin, with its backdrop.
+        // The popup opens at once on the won skin, as kind 2 whatever the skin, with its backdrop.
         EXPECT_TRUE(Shown(kRewardPopup));
         RewardUI* popup = RewardUI::Instance();
         ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->curSkinType, RewardUI::kKindPin);
         EXPECT_EQ(popup->curSkinId, won);
         EXPECT_TRUE(popup->showBg);
     }
