@@ -49,7 +49,13 @@ void ConfigManager::SaveShopConfig(uint32_t getItemId) {
         if (record->Had == 1) ++owned;
     }
     if (PlayerData* data = PlayerData::Instance()) data->SetPlayerHadSkins(owned);
-    ConfigLoadTool::SaveShopConfig(list);
+    // A full or read-only disk must not end the game from a button press: the
+    // item stays owned for this run and the next save writes it again.
+    try {
+        ConfigLoadTool::SaveShopConfig(list);
+    } catch (const engine::LoadError& e) {
+        spdlog::error("{}; the change is kept for this run", e.what());
+    }
 }
 
 void ConfigManager::SaveBoxConfig(std::vector<std::shared_ptr<GachaPoolItem>> arrayList) {
@@ -73,5 +79,9 @@ void ConfigManager::SaveBoxConfig(std::vector<std::shared_ptr<GachaPoolItem>> ar
     std::vector<std::shared_ptr<GachaPoolItem>> filled;
     for (const auto& slot : slots)
         if (slot) filled.push_back(slot);
-    ConfigLoadTool::SaveBoxConfig(filled);
+    try {
+        ConfigLoadTool::SaveBoxConfig(filled);
+    } catch (const engine::LoadError& e) {
+        spdlog::error("{}; the change is kept for this run", e.what());
+    }
 }

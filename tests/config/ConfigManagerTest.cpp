@@ -162,6 +162,14 @@ TEST_F(ConfigManagerTest, AFolderThatCannotBeWrittenStillStartsTheGame) {
                   0u)
             << e.what();
     }
+    // What the screens call logs the failure and keeps the purchase for this run.
+    std::shared_ptr<Assets::Config::ShopData> unowned;
+    for (const auto& r : Manager().ShopData->GetDataList())
+        if (!r->Had && !unowned) unowned = r;
+    ASSERT_NE(unowned, nullptr);
+    EXPECT_NO_THROW(Manager().SaveShopConfig(unowned->ID));
+    EXPECT_EQ(unowned->Had, 1u);
+    EXPECT_NO_THROW(Manager().SaveBoxConfig({}));
 }
 
 TEST_F(ConfigManagerTest, AMissingPackagedShopTableStopsTheFirstLoad) {
