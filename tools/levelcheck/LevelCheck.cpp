@@ -1,10 +1,12 @@
 #include "LevelCheck.h"
+#include "PlaySession.h"
 
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <tuple>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -17,10 +19,13 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/Collider.h"
 #include "engine/platform/DeviceServices.h"
 #include "level/BucketsManager.h"
 #include "level/GameManager.h"
 #include "level/OperateManager.h"
+#include "level/SceneMangment.h"
+#include "progress/PlayerData.h"
 #include "sdk/SdkRecorder.h"
 
 namespace fs = std::filesystem;
@@ -30,14 +35,20 @@ namespace levelcheck {
 const char* Usage() {
     return "usage: levelcheck [--assets DIR] [LEVEL ...]\n"
            "       levelcheck [--assets DIR] --solve LEVEL [--write]\n"
+           "       levelcheck [--assets DIR] --demo [--count N]\n"
+           "       levelcheck [--assets DIR] --shots DIR [LEVEL ...]\n"
            "Replays each level's recorded solution (default: every level of levels/list.json)\n"
            "and tries careless programs to show it can be lost; --solve searches simple drag\n"
-           "programs for a win and --write stores it under levels/solutions/.\n";
+           "programs for a win and --write stores it under levels/solutions/. --demo plays the\n"
+           "designed levels in order through the game, as a player would (a fresh player in a\n"
+           "temporary folder), and prints each outcome with the coins earned. --shots writes\n"
+           "DIR/level_NN.png of each level in the middle of its solution.\n";
 }
 
 Options ParseArgs(const std::vector<std::string>& args, const fs::path& defaultAssets) {
     Options o;
     o.assets = defaultAssets;
+    bool counted = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](const char* what) -> const std::string& {
@@ -52,6 +63,22 @@ Options ParseArgs(const std::vector<std::string>& args, const fs::path& defaultA
             o.solve = value("a level");
         } else if (a == "--write") {
             o.write = true;
+        } else if (a == "--demo") {
+            o.demo = true;
+        } else if (a == "--count") {
+            const std::string& v = value("a number of levels");
+            size_t used = 0;
+            int n = 0;
+            try {
+                n = std::stoi(v, &used);
+            } catch (const std::exception&) {
+                used = 0;
+            }
+            if (used != v.size() || n < 1) throw UsageError("--count needs a number of levels from 1 up, not " + v);
+            o.count = n;
+            counted = true;
+        } else if (a == "--shots") {
+            o.shots = value("a folder");
         } else if (a == "-h" || a == "--help") {
             o.help = true;
         } else if (!a.empty() && a.front() == '-') {
@@ -62,6 +89,10 @@ Options ParseArgs(const std::vector<std::string>& args, const fs::path& defaultA
     }
     if (o.write && o.solve.empty()) throw UsageError("--write goes with --solve");
     if (!o.solve.empty() && !o.levels.empty()) throw UsageError("--solve takes one level and no others");
+    if (counted && !o.demo) throw UsageError("--count goes with --demo");
+    if (o.demo && (!o.solve.empty() || !o.shots.empty() || !o.levels.empty()))
+        throw UsageError("--demo plays the designed levels in order and takes no levels, --solve or --shots");
+    if (!o.shots.empty() && !o.solve.empty()) throw UsageError("--shots and --solve go separately");
     return o;
 }
 
@@ -128,58 +159,15 @@ const char* ResultName(Result r) {
     return "?";
 }
 
-namespace {
-
-// Notes the first frame at which the run is won or lost.
-class ResultWatch : public engine::EngineSystem {
-public:
-    void Arm(double start) {
-        start_ = start;
-        armed_ = true;
-    }
-    void EndOfFrame() override {
-        if (!armed_ || result_ != Result::Undecided) return;
-        GameManager* gm = GameManager::Instance();
-        if (!gm) return;
-        if (gm->LevelFailed) result_ = Result::Lost;
-        else if (gm->LevelCompleted) result_ = Result::Won;
-        else return;
-        at_ = engine::Time::time() - start_;
-    }
-    Result result() const { return result_; }
-    double at() const { return at_; }
-
-private:
-    bool armed_ = false;
-    double start_ = 0;
-    Result result_ = Result::Undecided;
-    double at_ = -1;
-};
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string tmpl = (fs::temp_directory_path() / "cupdrop-levelcheck-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a temporary folder");
-        path_ = tmpl;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-// The object a player presses to turn the level: the container's bottom (a
-// container without one is pressed itself), else the pad of a turned group.
 std::string PressPath(engine::GameObject& level) {
     auto buckets = level.GetComponentsInChildren<BucketsManager>();
     if (!buckets.empty()) {
         engine::GameObject* g = buckets.front()->gameObject();
         if (engine::GameObject* bottom = g->FindByRelativePath("Bottom")) return bottom->Path();
+        // A skin may name its parts otherwise: any solid part will do, since a
+        // press anywhere on the container turns it (its middle is full of balls).
+        for (engine::Collider* c : g->GetComponentsInChildren<engine::Collider>())
+            if (!c->isTrigger() && c->gameObject() != g) return c->gameObject()->Path();
         return g->Path();
     }
     auto pads = level.GetComponentsInChildren<OperateManager>();
@@ -187,32 +175,37 @@ std::string PressPath(engine::GameObject& level) {
     return {};
 }
 
-std::string Fill(std::string line, const std::string& press) {
+std::string FillPress(std::string line, const std::string& press) {
     const std::string token = "{press}";
     for (size_t at; (at = line.find(token)) != std::string::npos;) line.replace(at, token.size(), press);
     return line;
 }
 
-std::string FailedAnswer(const std::string& answers) {
-    std::istringstream in(answers);
-    for (std::string line; std::getline(in, line);)
-        if (line.find("\"ok\":false") != std::string::npos) return line;
-    return answers;
+// The result screen opens 1.5 s after the win; a ball that bounces out before
+// then still spoils it, so the run must have gone on that long.
+bool CleanWin(const Outcome& o) {
+    return o.result == Result::Won && !o.lostAfterWin && o.error.empty() && o.endTime >= o.resultTime + 1.5;
 }
 
-}  // namespace
+std::string Verdict(const Outcome& o) {
+    if (o.result != Result::Won) return ResultName(o.result);
+    if (o.lostAfterWin) return "won, then lost";
+    if (o.endTime < o.resultTime + 1.5) return "won too late";
+    return "won";
+}
 
-Outcome Play(const fs::path& assets, const std::string& templateName, const std::vector<std::string>& script) {
+Outcome Play(const fs::path& assets, const std::string& templateName, const std::vector<std::string>& script,
+             const PlaySettings& settings) {
     engine::Log::Init(true);
     Outcome o;
     TempFolder data;
-    engine::DeviceServices::Instance().Reset();
-    SdkRecorder::Instance().Reset();
+    ResetProcessState();
     GameOptions opts;
     opts.headless = true;
-    opts.seed = 1;
+    opts.seed = settings.seed;
     opts.dataDir = (data.path() / "data").string();
     opts.assetDir = assets.string();
+    opts.sdkSimulator = settings.sdkSimulator;
     GameApp app(opts);
     if (!app.Setup()) {
         o.error = "the main scene did not load";
@@ -221,33 +214,42 @@ Outcome Play(const fs::path& assets, const std::string& templateName, const std:
     auto driver = app.MakeDriver();
     auto* watch = app.engine().AddSystem(std::make_unique<ResultWatch>());
 
-    int lineNumber = 0;
+    LineRunner lines(*driver);
     auto run = [&](const std::string& line) {
-        std::ostringstream answer;
-        bool failed = false;
-        bool go = driver->RunLine(line, ++lineNumber, answer, failed);
-        if (failed) o.error = line + ": " + FailedAnswer(answer.str());
-        return go && !failed;
+        bool go = lines.Run(line);
+        o.error = lines.error;
+        return go;
     };
+    if (settings.levelCounter > 0 &&
+        !run("pref set " + std::string(PlayerData::key_CurCountLevel) + " int " + std::to_string(settings.levelCounter)))
+        return o;
     if (!run("frames 1")) return o;
+    if (settings.buildAfterFrames > 0 && !run("frames " + std::to_string(settings.buildAfterFrames))) return o;
     if (!run("level " + templateName)) return o;
     double start = engine::Time::time();
     watch->Arm(start);
+    engine::Scene& scene = app.engine().scene();
+    engine::GameObject* key = scene.FindWithTag("Key");
+    // As the key rule does it: at once, before the first step.
+    if (key && settings.withoutKey) scene.DestroyImmediate(key);
+    o.hadKey = key && !settings.withoutKey;
 
     std::string press;
-    if (engine::GameObject* parent = app.engine().scene().Find("LevelParent"))
-        if (parent->childCount() > 0) press = PressPath(*parent->child(0));
+    if (SceneMangment* levels = SceneMangment::Instance())
+        if (engine::GameObject* level = levels->CurrentLevel()) press = PressPath(*level);
     for (const std::string& raw : script) {
-        std::string line = Fill(raw, press);
+        std::string line = FillPress(raw, press);
         o.script.push_back(line);
         if (!run(line)) break;
     }
 
     o.result = watch->result();
     o.resultTime = watch->at();
+    o.lostAfterWin = watch->lostAfterWin();
     o.endTime = engine::Time::time() - start;
     if (GameManager* gm = GameManager::Instance()) o.cupEntries = gm->TargetCupsAmount;
     o.balls = app.engine().scene().CountWithTag("Ball");
+    if (PlayerData* data = PlayerData::Instance()) o.keys = data->GetKeyNum();
     for (engine::GameObject* ball : app.engine().scene().FindGameObjectsWithTag("Ball")) {
         engine::Vector3 p = ball->transform()->position();
         o.ballPositions.insert(o.ballPositions.end(), {p.x, p.y, p.z});
@@ -255,13 +257,16 @@ Outcome Play(const fs::path& assets, const std::string& templateName, const std:
     return o;
 }
 
-std::string FormatLine(const std::string& templateName, const Outcome& o, std::optional<bool> losable) {
+std::string FormatLine(const std::string& templateName, const Outcome& o, std::optional<bool> losable,
+                       std::optional<std::string> missedFrom) {
     char time[32] = "-";
     if (o.result != Result::Undecided) std::snprintf(time, sizeof time, "%.2f s", o.resultTime);
     char buf[256];
-    std::snprintf(buf, sizeof buf, "%-10s %-9s %8s  cup entries %d, balls %d", ShortName(templateName).c_str(),
-                  ResultName(o.result), time, o.cupEntries, o.balls);
+    std::snprintf(buf, sizeof buf, "%-10s %-14s %8s  cup entries %d, balls %d", ShortName(templateName).c_str(),
+                  Verdict(o).c_str(), time, o.cupEntries, o.balls);
     std::string line = buf;
+    if (o.hadKey) line += o.keys > 0 ? "  key taken" : "  key missed";
+    if (missedFrom) line += missedFrom->empty() ? "  holds: yes" : "  holds: no (" + *missedFrom + ")";
     if (losable) line += *losable ? "  losable: yes" : "  losable: no";
     if (!o.error.empty()) line += "  error: " + o.error;
     return line;
@@ -282,7 +287,7 @@ std::vector<Program> CarelessPrograms() {
 
 std::optional<Program> FirstLosing(const fs::path& assets, const std::string& templateName) {
     for (const Program& p : CarelessPrograms())
-        if (Play(assets, templateName, p.script).result == Result::Lost) return p;
+        if (Outcome o = Play(assets, templateName, p.script); o.result == Result::Lost || o.lostAfterWin) return p;
     return std::nullopt;
 }
 
@@ -306,7 +311,7 @@ std::vector<Program> SearchPrograms() {
     for (double dir : {1.0, -1.0})
         for (double t : travels)
             for (double s : durations)
-                out.push_back({"turn " + Num(dir * t) + " in " + Num(s) + " s", {drag(dir * t, s), "wait 10"}});
+                out.push_back({"turn " + Num(dir * t) + " in " + Num(s) + " s", {drag(dir * t, s), "wait 12"}});
     // Two phases: turn, hold, then turn back, half back or on.
     for (double dir : {1.0, -1.0})
         for (double t : travels)
@@ -314,24 +319,109 @@ std::vector<Program> SearchPrograms() {
                 for (double h : holds)
                     for (double back : {-1.0, -0.5, 1.0})
                         out.push_back({"turn, hold, turn " + Num(back),
-                                       {drag(dir * t, s), "wait " + Num(h), drag(dir * t * back, 1.0), "wait 10"}});
+                                       {drag(dir * t, s), "wait " + Num(h), drag(dir * t * back, 1.0), "wait 12"}});
     return out;
 }
 
-std::optional<Found> Solve(const fs::path& assets, const std::string& templateName, int* tries) {
+std::vector<Start> StartVariants() {
+    auto frames = [](int k) { return std::to_string(k) + " frame" + (k > 1 ? "s" : ""); };
+    auto make = [](std::string what) {
+        Start s;
+        s.what = std::move(what);
+        return s;
+    };
+    std::vector<Start> out;
+    for (int k = 1; k <= 5; ++k) {
+        out.push_back(make("after " + frames(k)));
+        out.back().lines = {"frames " + std::to_string(k)};
+    }
+    for (int k = 1; k <= 5; ++k) {
+        out.push_back(make("built " + frames(k) + " later"));
+        out.back().buildAfterFrames = k;
+    }
+    out.push_back(make("after a second"));
+    out.back().lines = {"wait 1"};
+    out.push_back(make("without its key"));
+    out.back().withoutKey = true;
+    for (auto [what, travel, duration] : {std::tuple{"with drags 5% shorter", 0.95, 1.0},
+                                          {"with drags 5% longer", 1.05, 1.0},
+                                          {"with drags 10% quicker", 1.0, 0.9},
+                                          {"with drags 10% slower", 1.0, 1.1}}) {
+        out.push_back(make(what));
+        out.back().travel = travel;
+        out.back().duration = duration;
+    }
+    return out;
+}
+
+std::vector<std::string> Perturbed(const std::vector<std::string>& solution, double travel, double duration) {
+    if (travel == 1 && duration == 1) return solution;
+    std::vector<std::string> out;
+    for (const std::string& line : solution) {
+        std::istringstream in(line);
+        std::vector<std::string> words;
+        for (std::string w; in >> w;) words.push_back(w);
+        // "drag PATH DX DY SECONDS"; every other line stays as it is.
+        if (words.size() != 5 || words[0] != "drag") {
+            out.push_back(line);
+            continue;
+        }
+        try {
+            double dx = std::stod(words[2]) * travel, dy = std::stod(words[3]) * travel;
+            double s = std::stod(words[4]) * duration;
+            out.push_back("drag " + words[1] + " " + Num(dx) + " " + Num(dy) + " " + Num(s));
+        } catch (const std::exception&) {
+            out.push_back(line);
+        }
+    }
+    return out;
+}
+
+std::optional<Miss> FirstMiss(const fs::path& assets, const std::string& templateName,
+                              const std::vector<std::string>& solution) {
+    for (const Start& start : StartVariants()) {
+        std::vector<std::string> script = start.lines;
+        std::vector<std::string> played = Perturbed(solution, start.travel, start.duration);
+        script.insert(script.end(), played.begin(), played.end());
+        Outcome o = Play(assets, templateName, script,
+                         {.withoutKey = start.withoutKey, .buildAfterFrames = start.buildAfterFrames});
+        if (!CleanWin(o)) return Miss{start, o};
+    }
+    return std::nullopt;
+}
+
+std::optional<Found> Solve(const fs::path& assets, const std::string& templateName, int* tries,
+                           const std::function<bool(const Program&)>& accept) {
     int n = 0;
     std::optional<Found> found;
     for (const Program& p : SearchPrograms()) {
         ++n;
         Outcome o = Play(assets, templateName, p.script);
         if (!o.error.empty()) break;  // the level itself is broken; every try would say so
-        if (o.result == Result::Won) {
+        if (CleanWin(o) && !FirstMiss(assets, templateName, p.script) && (!accept || accept(p))) {
             found = Found{p, o, n};
             break;
         }
     }
     if (tries) *tries = n;
     return found;
+}
+
+std::vector<std::string> ShotScript(const std::vector<std::string>& solution, const std::string& file) {
+    std::vector<std::string> out;
+    for (const std::string& line : solution) {
+        out.push_back(line);
+        if (line.rfind("drag ", 0) == 0) break;
+    }
+    out.push_back("wait 0.7");
+    out.push_back("screenshot \"" + file + "\"");
+    return out;
+}
+
+fs::path ShotPath(const fs::path& dir, const std::string& templateName) {
+    std::string name = ShortName(templateName);
+    if (name.size() > 5 && name.rfind("level", 0) == 0) return dir / ("level_" + name.substr(5) + ".png");
+    return dir / (name + ".png");
 }
 
 std::string SolutionText(const std::vector<std::string>& lines) {

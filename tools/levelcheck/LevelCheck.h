@@ -3,11 +3,17 @@
 // simple drag programs for a winning one.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+namespace engine {
+class GameObject;
+}
 
 namespace levelcheck {
 
@@ -22,10 +28,16 @@ struct Options {
     std::vector<std::string> levels;  // empty: every level of list.json
     std::string solve;                // a level to search a solution for
     bool write = false;               // store the found solution
+    bool demo = false;                // play the designed levels through the game's own sequence
+    int count = 0;                    // --demo: how many designed levels (0: all)
+    std::filesystem::path shots;      // a folder for one picture of each level in play
     bool help = false;
 };
 
-// levelcheck [--assets DIR] [LEVEL ...] | levelcheck [--assets DIR] --solve LEVEL [--write]
+// levelcheck [--assets DIR] [LEVEL ...]
+// levelcheck [--assets DIR] --solve LEVEL [--write]
+// levelcheck [--assets DIR] --demo [--count N]
+// levelcheck [--assets DIR] --shots DIR [LEVEL ...]
 Options ParseArgs(const std::vector<std::string>& args, const std::filesystem::path& defaultAssets);
 const char* Usage();
 
@@ -48,8 +60,11 @@ const char* ResultName(Result r);
 struct Outcome {
     Result result = Result::Undecided;
     double resultTime = -1;   // game seconds from the level start to the result; -1 when undecided
+    bool lostAfterWin = false;  // won, then a ball bounced out or over-filled a cup: not a clean win
     int cupEntries = 0;
     int balls = 0;
+    bool hadKey = false;      // the level kept its key at the start
+    int keys = 0;             // keys the player holds at the end (a new player starts with none)
     double endTime = 0;       // game seconds from the level start to the end of the script
     std::vector<float> ballPositions;  // x, y, z of every ball at the end, in scene order
     std::vector<std::string> script;   // the lines run, "{press}" filled in
@@ -58,15 +73,41 @@ struct Outcome {
     bool operator==(const Outcome&) const = default;
 };
 
+// How a level is played: by default as the tests play, with the SDK calls only
+// recorded; `sdkSimulator` puts the desktop SDK in (banner, ads), as the game runs.
+struct PlaySettings {
+    bool sdkSimulator = false;
+    bool withoutKey = false;  // the level's key is taken away before the script
+    int buildAfterFrames = 0;  // frames run before the level is built
+    int levelCounter = 0;      // levels the player has passed: the label, the guide and the key rule follow it
+    uint64_t seed = 1;         // the game's random source (the background colour, among others)
+};
+
 // Plays `script` (driver lines) on a fresh game with level `templateName`.
-// "{press}" in a line stands for the level's own drag target: the bottom of its
-// container, or the pad that turns the group.
+// "{press}" in a line stands for the level's own drag target (see PressPath).
 Outcome Play(const std::filesystem::path& assets, const std::string& templateName,
-             const std::vector<std::string>& script);
+             const std::vector<std::string>& script, const PlaySettings& settings = {});
+
+// True for a clean win: won, not lost after it, and played on until the
+// result screen opened (1.5 s after the win).
+bool CleanWin(const Outcome& o);
+// How a run ended, in words: "won", "won, then lost", "won too late" (the
+// script ended before the result screen), "lost" or "undecided".
+std::string Verdict(const Outcome& o);
+
+// The object a player presses to turn a built level: a collider of its first
+// container (the bottom when it has one), else the pad that turns a group;
+// empty when the level has neither. Skins replace containers, so this is
+// looked up afresh on every level and never stored in a solution.
+std::string PressPath(engine::GameObject& level);
+// `line` with every "{press}" replaced by `press`.
+std::string FillPress(std::string line, const std::string& press);
 
 // One report line: name, result, time to the result, cup entries and balls,
-// and, when given, whether a careless program lost the level.
-std::string FormatLine(const std::string& templateName, const Outcome& o, std::optional<bool> losable);
+// and, when given, whether a careless program lost the level and from which
+// start the solution failed ("" when it held from all).
+std::string FormatLine(const std::string& templateName, const Outcome& o, std::optional<bool> losable,
+                       std::optional<std::string> missedFrom = std::nullopt);
 
 // Careless programs (fast full turns each way, a slow full turn); the first
 // one that loses, or none.
@@ -77,6 +118,36 @@ struct Program {
 std::vector<Program> CarelessPrograms();
 std::optional<Program> FirstLosing(const std::filesystem::path& assets, const std::string& templateName);
 
+// The starts a solution must win from, standing for what no two plays share:
+// each of the six ways the frames (1/60 s) can fall against the physics
+// steps (1/50 s), both when the level is built and when the first drag
+// begins, a wait of a second with the balls settled, the level
+// without its key (the key rule takes it away on most levels), and drags a
+// little shorter, longer, quicker or slower, as a finger makes them. The
+// physics is chaotic enough that even a trigger more or less changes a run:
+// a solution that wins from one start only is luck, not a way through the
+// level, and it fails as soon as the level is played inside the game.
+struct Start {
+    std::string what;
+    std::vector<std::string> lines;  // run before the solution
+    bool withoutKey = false;
+    double travel = 1;    // every drag's offset is scaled by this
+    double duration = 1;  // and its time by this
+    int buildAfterFrames = 0;  // the level is built this many frames later
+};
+std::vector<Start> StartVariants();
+// `solution` with every "drag PATH DX DY SECONDS" line's offset scaled by
+// `travel` and its time by `duration`.
+std::vector<std::string> Perturbed(const std::vector<std::string>& solution, double travel, double duration);
+// The first start of StartVariants() from which `solution` does not win
+// cleanly, with that run; none when it wins from all of them.
+struct Miss {
+    Start start;
+    Outcome outcome;
+};
+std::optional<Miss> FirstMiss(const std::filesystem::path& assets, const std::string& templateName,
+                              const std::vector<std::string>& solution);
+
 // The bounded grid of simple drag programs the solver tries, in order.
 std::vector<Program> SearchPrograms();
 struct Found {
@@ -84,9 +155,19 @@ struct Found {
     Outcome outcome;
     int tries = 0;
 };
-// The first winning program of SearchPrograms(), or none; `tries` counts the runs.
-std::optional<Found> Solve(const std::filesystem::path& assets, const std::string& templateName, int* tries = nullptr);
-// The solution file text for a program's played lines.
+// The first program of SearchPrograms() that wins from every start of
+// StartVariants() and that `accept` (when given) takes, or none; `tries`
+// counts the programs tried.
+std::optional<Found> Solve(const std::filesystem::path& assets, const std::string& templateName, int* tries = nullptr,
+                           const std::function<bool(const Program&)>& accept = {});
+// The lines that picture a level in play: the solution up to its first drag,
+// a moment for the balls to move, then a screenshot to `file`.
+std::vector<std::string> ShotScript(const std::vector<std::string>& solution, const std::string& file);
+// DIR/level_NN.png for levels/levelNN, DIR/NAME.png for any other level.
+std::filesystem::path ShotPath(const std::filesystem::path& dir, const std::string& templateName);
+
+// The solution file text for a program's lines ("{press}" kept, so that the
+// solution still holds when a skin replaces the container).
 std::string SolutionText(const std::vector<std::string>& lines);
 
 }  // namespace levelcheck

@@ -253,7 +253,18 @@ write_test("t_no_balls", parked() + [cup("Cup", (0, -1.4, 0), 1, PASTEL["pink"])
 
 import math
 
-DANGER = "#FF7B7B"
+# Pieces of the designed levels are drawn in deeper colours than the pastel
+# backgrounds they may land on (the game picks one of five at each start), so
+# that cups, planks and pads stand out on every one of them (luminance
+# contrast 1.6 or more against each).
+DEEP = {
+    "mint": "#22A88F", "pink": "#EE5F86", "lemon": "#F0A800", "sky": "#3A93E0",
+    "lilac": "#8F6FE0", "peach": "#F7834D", "coral": "#F26A5E",
+}
+WOOD = "#B98E68"
+TELEPORT = "#7E57C2"
+GOLD = "#F5B400"
+DANGER = "#E53935"
 BALL_RADIUS = 0.22
 _ball_no = [0]
 
@@ -273,15 +284,15 @@ def bucket(name, pos, balls, colour, angle=0.0, driven=True, tag=None):
     return out
 
 
-def plank(name, pos, length, angle, colour=PASTEL["cream"], thick=0.15):
+def plank(name, pos, length, angle, colour=WOOD, thick=0.15):
     return box(name, pos, (length, thick, 1.2), colour, rot=(0, 0, angle))
 
 
-def post(name, pos, height, colour=PASTEL["cream"]):
+def post(name, pos, height, colour=WOOD):
     return box(name, pos, (0.15, height, 1.2), colour)
 
 
-def peg(name, pos, colour=PASTEL["lilac"]):
+def peg(name, pos, colour=TELEPORT):
     """A small diamond that splits or slows a stream of balls."""
     return box(name, pos, (0.32, 0.32, 1.2), colour, rot=(0, 0, 45))
 
@@ -326,7 +337,7 @@ def counting_cup(name, pos, needed, colour, r=1.0):
     return c
 
 
-def teleport(name, pos, exit_pos, colour=PASTEL["lilac"]):
+def teleport(name, pos, exit_pos, colour=TELEPORT):
     """An entrance pad that sends balls to its exit ring."""
     return [
         box(name, pos, (0.9, 0.4, 1.2), colour, trigger=True, extra=[{"type": "Tansporter", "Target": name + "Exit"}]),
@@ -348,14 +359,50 @@ def drag_pad():
                            {"type": "OperateManager", "sensitivity": 200}]}
 
 
+def key_shape(k):
+    """Draws a key as a key (a ring, a shaft, two teeth) facing the camera; the
+    pick-up trigger on the key itself stays as it is."""
+    dark = "#C98A00"
+
+    def part(name, shape, pos, colour, rot=(0, 0, 0)):
+        return {"name": name, "transform": {"position": list(pos), "rotation": list(rot)},
+                "components": [dict({"type": "MeshFilter"}, **shape),
+                               {"type": "MeshRenderer", "materials": [mat(colour, 0.9)]}]}
+    k["components"] = [c for c in k["components"] if c["type"] not in ("MeshFilter", "MeshRenderer")]
+    k["children"] = [
+        part("Bow", {"shape": "cylinder", "radius": 0.22, "height": 0.1}, (-0.26, 0, 0), GOLD, (90, 0, 0)),
+        part("Hole", {"shape": "cylinder", "radius": 0.09, "height": 0.11}, (-0.26, 0, -0.01), dark, (90, 0, 0)),
+        part("Shaft", {"shape": "box", "size": [0.55, 0.1, 0.1]}, (0.17, 0, 0), GOLD),
+        part("ToothFar", {"shape": "box", "size": [0.09, 0.17, 0.1]}, (0.36, -0.11, 0), GOLD),
+        part("ToothNear", {"shape": "box", "size": [0.09, 0.12, 0.1]}, (0.23, -0.09, 0), GOLD),
+    ]
+
+
+# Every designed level carries a key where its balls pass: which levels keep
+# theirs is the game's key rule (remote "fstKeyLevel" and "keyLevel"), so any
+# level may be a key level. Keys written into a level itself are left alone.
+KEYS = {
+    2: (1.2, -0.05), 3: (-2.2, -0.85), 5: (0, -0.05), 6: (1.25, -0.05), 8: (-2.1, -0.95), 9: (-1.2, -0.05),
+    11: (0, -0.45), 12: (-2.1, -0.85), 14: (1.6, -0.05), 15: (-0.8, 0.95), 17: (1.2, -0.05), 18: (2.2, -1.25),
+    20: (-1.7, -0.05), 21: (1.9, -1.35), 23: (1.7, -0.25), 24: (1.7, 0.55), 26: (1.7, -1.3), 27: (0, -0.55),
+    29: (1.7, 0.15), 30: (1.6, -1.2),
+}
+
+
 def designed(n, children):
     _ball_no[0] = 0
     name = "level%02d" % n
-    write(name, level(name, children() + boundaries()))
+    objs = children()
+    if not any(o.get("tag") == "Key" for o in objs) and n in KEYS:
+        objs.append(key(KEYS[n] + (0,)))
+    for o in objs:
+        if o.get("tag") == "Key":
+            key_shape(o)
+    write(name, level(name, objs + boundaries()))
     return "levels/" + name
 
 
-C = PASTEL
+C = DEEP
 LEVELS = []
 
 
@@ -371,7 +418,7 @@ def shift(objs, dx, dy=0.0):
     return objs
 
 
-def funnel_at(y, cx, half, gap=1.1, prefix="", colour=PASTEL["cream"]):
+def funnel_at(y, cx, half, gap=1.1, prefix="", colour=WOOD):
     """A funnel spanning cx +- half with its gap at cx."""
     return shift(funnel(y, 0.0, colour, half_width=half, gap=gap, prefix=prefix), cx)
 
@@ -381,7 +428,7 @@ def floor_danger():
 
 
 def solo(pos, balls, colour, cup_pos, needed, cup_colour, fy=0.4, gap_x=0.0, gap=1.1, extra=()):
-    return (bucket("Bucket", pos, balls, colour) + funnel(fy, gap_x, gap=gap) +
+    return (bucket("Bucket", pos, balls, colour) + funnel(fy, gap_x, WOOD, gap=gap) +
             [counting_cup("Cup", cup_pos, needed, cup_colour)] + list(extra) + [floor_danger()])
 
 
@@ -501,24 +548,22 @@ def l13():
     return (bucket("BucketLeft", (-1.7, 3.4, 0), 2, C["lilac"]) + bucket("BucketRight", (1.7, 3.4, 0), 2, C["pink"]) +
             funnel_at(0.6, -1.7, 1.6, prefix="L") + funnel_at(0.6, 1.7, 1.6, prefix="R") +
             teleport("Teleport", (-1.7, -0.4, 0), (1.7, -0.7, 0)) + [
-                plank("Divider", (0, -1.6, 0), 2.6, 90, C["cream"]),
+                plank("Divider", (0, -1.6, 0), 2.6, 90, WOOD),
                 key((1.7, -1.3, 0)),
                 danger("PitLeft", (-1.7, -2.7, 0), (1.8, 0.3)),
                 counting_cup("Cup", (1.7, -3.0, 0), 4, C["lemon"]), floor_danger()])
 
 
-# 14. Three containers turned as a group into cups of 1, 2 and 2.
+# 14. A drag anywhere turns both containers: one ball on the left, four on the
+# right, and the cups take exactly that.
 @add
 def l14():
-    return (bucket("BucketA", (-2.2, 3.4, 0), 1, C["pink"], driven=False, tag="Player") +
-            bucket("BucketB", (0, 3.6, 0), 2, C["sky"], driven=False, tag="Player") +
-            bucket("BucketC", (2.2, 3.4, 0), 2, C["mint"], driven=False, tag="Player") +
+    return (bucket("BucketLeft", (-1.6, 3.4, 0), 1, C["pink"], driven=False, tag="Player") +
+            bucket("BucketRight", (1.6, 3.4, 0), 4, C["sky"], driven=False, tag="Player") +
+            funnel_at(0.4, -1.6, 1.6, prefix="L") + funnel_at(0.4, 1.6, 1.6, prefix="R") +
             [drag_pad(),
-             counting_cup("CupA", (-2.3, -2.0, 0), 1, C["pink"], r=0.7),
-             counting_cup("CupB", (0, -2.0, 0), 2, C["sky"], r=0.85),
-             counting_cup("CupC", (2.3, -2.0, 0), 2, C["mint"], r=0.85),
-             post("SplitLeft", (-1.15, -0.4, 0), 1.8), post("SplitRight", (1.15, -0.4, 0), 1.8),
-             floor_danger()])
+             counting_cup("CupLeft", (-1.6, -1.9, 0), 1, C["pink"], r=0.7),
+             counting_cup("CupRight", (1.6, -1.9, 0), 4, C["sky"]), floor_danger()])
 
 
 # 15. Two funnels one above the other; the lower gap is narrow.
@@ -570,10 +615,10 @@ def l19():
     return (bucket("Bucket", (-1.8, 3.4, 0), 3, C["pink"]) + funnel_at(0.6, -1.8, 1.4, prefix="A") +
             teleport("TeleportA", (-1.8, -0.4, 0), (1.8, 2.0, 0)) +
             funnel_at(0.6, 1.8, 1.4, prefix="B") +
-            teleport("TeleportB", (1.8, -0.4, 0), (0, -1.0, 0)) + [
-                key((0, -1.6, 0)),
-                danger("PitA", (-1.8, -2.6, 0), (1.4, 0.3)), danger("PitB", (1.8, -2.6, 0), (1.4, 0.3)),
-                counting_cup("Cup", (0, -3.0, 0), 3, C["sky"], r=0.85), floor_danger()])
+            teleport("TeleportB", (1.8, -0.4, 0), (0, -1.3, 0)) + [
+                key((0, -1.75, 0)),
+                danger("PitA", (-1.8, -2.6, 0), (1.2, 0.3)), danger("PitB", (1.8, -2.6, 0), (1.2, 0.3)),
+                counting_cup("Cup", (0, -3.0, 0), 3, C["sky"]), floor_danger()])
 
 
 # 20. A group of leaning containers.
@@ -586,50 +631,46 @@ def l20():
              counting_cup("CupRight", (1.7, -1.9, 0), 2, C["sky"], r=0.85), floor_danger()])
 
 
-# 21. Zigzag: three short ramps hand the balls down to the cup.
+# 21. Zigzag: two steep ramps hand the balls down to the cup.
 @add
 def l21():
     return (bucket("Bucket", (1.6, 3.6, 0), 4, C["mint"]) + [
-        plank("Zig1", (0.1, 1.7, 0), 2.8, 12), post("Stop1", (-2.5, 1.1, 0), 1.0),
-        plank("Zig2", (-0.6, 0.5, 0), 3.4, -12), post("Stop2", (2.1, -0.1, 0), 1.2),
-        plank("Zig3", (0.2, -0.7, 0), 3.4, 12), post("Stop3", (-2.6, -0.4, 0), 1.6),
+        plank("Zig1", (0.0, 1.5, 0), 3.4, 16), post("Stop1", (-2.6, 1.0, 0), 1.6),
+        plank("Zig2", (-0.55, -0.3, 0), 4.1, -16), post("Stop2", (2.5, -0.9, 0), 1.6),
         danger("Pit", (2.8, 1.4, 0), (1.0, 0.3)),
-        counting_cup("Cup", (-2.0, -3.0, 0), 4, C["peach"]), floor_danger()])
+        counting_cup("Cup", (1.9, -3.0, 0), 4, C["peach"]), floor_danger()])
 
 
 # 22. Two containers over one narrow gap between pegs. Key level.
 @add
 def l22():
     return (bucket("BucketLeft", (-1.7, 3.4, 0), 2, C["lemon"]) + bucket("BucketRight", (1.7, 3.4, 0), 3, C["lilac"]) +
-            funnel(0.2, 0.0, gap=0.62) + [
+            funnel(0.2, 0.0, WOOD, gap=0.62) + [
                 peg("PegLeft", (-0.9, 1.3, 0)), peg("PegRight", (0.9, 1.3, 0)),
                 key((0, -0.2, 0)),
                 counting_cup("Cup", (0, -2.2, 0), 5, C["pink"]), floor_danger()])
 
 
-# 23. Three containers, three cups of 1, 2 and 3.
+# 23. The left container's pour runs over a fading bridge into the right
+# container's funnel; both end in one cup.
 @add
 def l23():
-    return (bucket("BucketA", (-2.2, 3.4, 0), 1, C["pink"]) + bucket("BucketB", (0, 3.6, 0), 2, C["sky"]) +
-            bucket("BucketC", (2.2, 3.4, 0), 3, C["mint"]) +
-            funnel_at(0.8, -2.25, 1.1, prefix="A") + funnel_at(0.8, 0, 1.1, prefix="B") +
-            funnel_at(0.8, 2.25, 1.1, prefix="C") + [
-                counting_cup("CupA", (-2.3, -2.0, 0), 1, C["pink"], r=0.7),
-                counting_cup("CupB", (0, -2.0, 0), 2, C["sky"], r=0.85),
-                counting_cup("CupC", (2.3, -2.0, 0), 3, C["mint"], r=0.85),
-                post("SplitLeft", (-1.15, -0.4, 0), 1.8), post("SplitRight", (1.15, -0.4, 0), 1.8),
-                floor_danger()])
+    return (bucket("BucketLeft", (-1.6, 3.5, 0), 2, C["pink"]) + bucket("BucketRight", (1.6, 3.5, 0), 3, C["mint"]) +
+            funnel_at(0.2, 1.7, 1.5, prefix="R") + [
+                cap_plank("Bridge", (-1.2, 1.1, 0), (3.6, 0.15, 1.2), C["lemon"], rot=(0, 0, -14)),
+                post("WallLeft", (-3.25, 2.0, 0), 2.6),
+                danger("PitLeft", (-1.8, -2.4, 0), (2.2, 0.3)),
+                counting_cup("Cup", (1.7, -2.2, 0), 5, C["pink"]), floor_danger()])
 
 
-# 24. The teleport sends the pour back to the top, over a second funnel.
+# 24. The teleport sends the pour back up to the top right, over a second funnel.
 @add
 def l24():
-    return (bucket("Bucket", (-1.2, 3.6, 0), 3, C["sky"]) + funnel_at(1.2, -1.5, 1.7, prefix="Upper") +
-            teleport("Teleport", (-1.5, 0.2, 0), (1.9, 3.0, 0)) + [
-                plank("Slide", (1.5, 0.1, 0), 2.8, 20),
-                post("SlideStop", (-0.75, -0.5, 0), 1.0),
-                danger("PitLeft", (-1.5, -2.4, 0), (1.6, 0.3)),
-                counting_cup("Cup", (0.2, -2.6, 0), 3, C["lemon"]), floor_danger()])
+    return (bucket("Bucket", (-1.6, 3.6, 0), 3, C["sky"]) + funnel_at(1.3, -1.6, 1.6, prefix="Upper") +
+            teleport("Teleport", (-1.6, 0.3, 0), (1.7, 3.0, 0)) +
+            funnel_at(1.0, 1.7, 1.5, prefix="Lower") + [
+                danger("PitLeft", (-1.6, -1.9, 0), (1.6, 0.3)),
+                counting_cup("Cup", (1.7, -1.6, 0), 3, C["lemon"]), floor_danger()])
 
 
 # 25. A cap over a teleport pad. Key level.
@@ -653,7 +694,7 @@ def l26():
             funnel_at(0.6, -1.7, 1.6, prefix="L") + funnel_at(0.6, 1.7, 1.6, prefix="R") +
             teleport("Teleport", (-1.7, -0.4, 0), (1.7, -0.7, 0)) + [
                 drag_pad(),
-                plank("Divider", (0, -1.6, 0), 2.6, 90, C["cream"]),
+                plank("Divider", (0, -1.6, 0), 2.6, 90, WOOD),
                 danger("PitLeft", (-1.7, -2.7, 0), (1.8, 0.3)),
                 counting_cup("Cup", (1.7, -3.0, 0), 4, C["sky"]), floor_danger()])
 
@@ -665,45 +706,62 @@ def l27():
     return solo((0, 3.6, 0), 6, C["peach"], (0, -2.5, 0), 6, C["sky"], fy=-0.1, gap=0.62, extra=pegs)
 
 
-# 28. Three leaning containers, three cups. Key level.
+# 28. Two containers lean towards each other, each over its own funnel; cups of 2 and 3. Key level.
 @add
 def l28():
-    return (bucket("BucketA", (-2.2, 3.4, 0), 1, C["pink"], angle=30) + bucket("BucketB", (0, 3.6, 0), 2, C["sky"]) +
-            bucket("BucketC", (2.2, 3.4, 0), 2, C["mint"], angle=-30) + [
-                key((0, 0.6, 0)),
-                counting_cup("CupA", (-2.3, -2.0, 0), 1, C["pink"], r=0.7),
-                counting_cup("CupB", (0, -2.0, 0), 2, C["sky"], r=0.85),
-                counting_cup("CupC", (2.3, -2.0, 0), 2, C["mint"], r=0.85),
-                post("SplitLeft", (-1.15, -0.4, 0), 1.8), post("SplitRight", (1.15, -0.4, 0), 1.8),
-                floor_danger()])
+    return (bucket("BucketLeft", (-1.6, 3.4, 0), 2, C["pink"], angle=-30) +
+            bucket("BucketRight", (1.6, 3.4, 0), 3, C["mint"], angle=30) +
+            funnel_at(0.4, -1.6, 1.6, prefix="L") + funnel_at(0.4, 1.6, 1.6, prefix="R") + [
+                key((1.6, -0.05, 0)),
+                counting_cup("CupLeft", (-1.6, -1.9, 0), 2, C["pink"], r=0.85),
+                counting_cup("CupRight", (1.6, -1.9, 0), 3, C["mint"]), floor_danger()])
 
 
-# 29. A group, a teleport and a cap.
+# 29. A group, a teleport and a cap: the left container's pour comes out of
+# the teleport over the middle cup; the right one runs down a funnel of caps
+# that fade while the balls roll on them.
 @add
 def l29():
-    return (bucket("BucketLeft", (-1.7, 3.4, 0), 2, C["lemon"], driven=False, tag="Player") +
+    caps = funnel_at(0.6, 1.7, 1.5, prefix="Cap", colour=C["lemon"])
+    for o in caps:
+        if o["name"] in ("CapFunnelLeft", "CapFunnelRight"):
+            o["components"].append({"type": "CapAphla"})
+            o["components"][1]["materials"][0]["transparent"] = True
+    return (bucket("BucketLeft", (-1.6, 3.4, 0), 2, C["sky"], driven=False, tag="Player") +
             bucket("BucketRight", (1.7, 3.4, 0), 3, C["lilac"], driven=False, tag="Player") +
-            funnel_at(0.6, -1.7, 1.6, prefix="L") +
-            teleport("Teleport", (-1.7, -0.4, 0), (1.9, -1.5, 0)) + [
+            funnel_at(0.6, -1.6, 1.6, prefix="L") + caps +
+            teleport("Teleport", (-1.6, -0.4, 0), (-0.3, -1.3, 0)) + [
                 drag_pad(),
-                cap_plank("Cap", (1.4, 0.4, 0), (3.2, 0.15, 1.2), C["lemon"], rot=(0, 0, 12)),
-                danger("PitLeft", (-1.7, -2.7, 0), (1.6, 0.3)),
-                counting_cup("CupMid", (-0.4, -3.0, 0), 3, C["lilac"]),
-                counting_cup("CupRight", (1.9, -3.0, 0), 2, C["lemon"], r=0.85), floor_danger()])
+                danger("PitLeft", (-1.6, -2.7, 0), (1.0, 0.3)),
+                counting_cup("CupMid", (-0.3, -2.9, 0), 2, C["sky"], r=0.8),
+                counting_cup("CupRight", (1.7, -2.9, 0), 3, C["lilac"], r=0.9), floor_danger()])
 
 
-# 30. The finale: three containers, cups of 1, 2 and 3, and a teleport across.
+# 30. The finale: both containers turn together; the left one pours through a
+# teleport, the right one through its funnel, and all five balls meet in one cup.
 @add
 def l30():
-    return (bucket("BucketA", (-2.2, 3.6, 0), 3, C["mint"]) + bucket("BucketB", (0, 3.8, 0), 1, C["pink"]) +
-            bucket("BucketC", (2.2, 3.6, 0), 2, C["sky"]) +
-            funnel_at(0.8, -2.2, 1.1, prefix="L") +
-            teleport("Teleport", (-2.2, -0.2, 0), (2.3, -0.9, 0)) + [
-                counting_cup("CupB", (0, -2.0, 0), 2, C["sky"], r=0.85),
-                counting_cup("CupC", (2.3, -2.6, 0), 4, C["mint"]),
-                post("SplitLeft", (-1.15, -0.4, 0), 1.8), post("SplitRight", (1.15, -0.2, 0), 2.2),
-                danger("PitLeft", (-2.2, -2.6, 0), (1.4, 0.3)),
-                floor_danger()])
+    return (bucket("BucketLeft", (-1.6, 3.5, 0), 3, C["mint"], driven=False, tag="Player") +
+            bucket("BucketRight", (1.6, 3.5, 0), 2, C["sky"], driven=False, tag="Player") +
+            funnel_at(0.7, -1.6, 1.6, prefix="L") + funnel_at(0.7, 1.6, 1.6, prefix="R") +
+            teleport("Teleport", (-1.6, -0.3, 0), (1.6, -0.3, 0)) + [
+                drag_pad(),
+                danger("PitLeft", (-1.6, -2.6, 0), (1.4, 0.3)),
+                counting_cup("Cup", (1.6, -2.4, 0), 5, C["pink"]), floor_danger()])
+
+
+# Small levels for the level checker's tests (tests/tools/levels): the solver
+# has to find the one way to pour.
+TOOLS_TEST_OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "tools", "levels")
+
+
+def write_tools_test(name, children):
+    os.makedirs(TOOLS_TEST_OUT, exist_ok=True)
+    path = os.path.join(TOOLS_TEST_OUT, name + ".json")
+    with open(path, "w") as f:
+        json.dump(level(name, children), f, indent=1, ensure_ascii=False)
+        f.write("\n")
+    print(path)
 
 
 if __name__ == "__main__":
@@ -712,3 +770,10 @@ if __name__ == "__main__":
         json.dump({"levels": names}, f, indent=1)
         f.write("\n")
     print(os.path.join(OUT, "list.json"))
+
+    _ball_no[0] = 0
+    # Two balls over a funnel to the right; a pour to the left lands on the red strip.
+    write_tools_test("t_pour", bucket("Bucket", (0, 2.6, 0), 2, C["sky"]) + funnel_at(0.3, 1.7, 1.4) + [
+        counting_cup("Cup", (1.7, -1.8, 0), 2, C["pink"]),
+        danger("Pit", (-1.8, 0.0, 0), (2.2, 0.3)),
+        floor_danger()] + boundaries())

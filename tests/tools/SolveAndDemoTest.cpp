@@ -1,0 +1,166 @@
+// The solver on a small level, the level checker as a program (exit codes,
+// a solution written and then replayed), and the headless demo through the
+// game's own level sequence.
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Demo.h"
+#include "LevelCheck.h"
+
+namespace fs = std::filesystem;
+using namespace levelcheck;
+
+namespace {
+
+// The packaged assets with a levels folder of our own: the test levels, a
+// list.json (t_pour unless a test writes another), and an empty solutions
+// folder to write into.
+class Overlay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/cupdrop-levelcheck-test-XXXXXX";
+        root_ = mkdtemp(tmpl);
+        assets_ = root_ / "assets";
+        fs::create_directories(assets_ / "levels" / "solutions");
+        for (const auto& e : fs::directory_iterator(CUPDROP_ASSET_DIR))
+            if (e.path().filename() != "levels") fs::create_directory_symlink(e.path(), assets_ / e.path().filename());
+        for (const auto& e : fs::directory_iterator(LEVELCHECK_TEST_LEVEL_DIR))
+            fs::create_symlink(e.path(), assets_ / "levels" / e.path().filename());
+        WriteList({"levels/t_pour"});
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    void WriteList(const std::vector<std::string>& levels) {
+        std::ofstream out(assets_ / "levels" / "list.json");
+        out << "{\"levels\": [";
+        for (size_t i = 0; i < levels.size(); ++i) out << (i ? ", " : "") << '"' << levels[i] << '"';
+        out << "]}\n";
+    }
+    void WriteSolution(const std::string& shortName, const std::string& text) {
+        std::ofstream(assets_ / "levels" / "solutions" / (shortName + ".txt")) << text;
+    }
+
+    struct Ran {
+        int code = -1;
+        std::string out;  // standard output and error together
+    };
+    // The levelcheck program with these arguments (quoted for the shell).
+    Ran Levelcheck(const std::string& args) {
+        std::string cmd = std::string("'") + LEVELCHECK_EXE + "' " + args + " 2>&1";
+        Ran r;
+        FILE* p = popen(cmd.c_str(), "r");
+        if (!p) return r;
+        char buf[4096];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
+        int status = pclose(p);
+        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return r;
+    }
+    std::string AssetsArg() const { return "--assets '" + assets_.string() + "'"; }
+
+    fs::path root_;
+    fs::path assets_;
+};
+
+TEST_F(Overlay, TheSolverTriesProgramsInTurnUntilOneWinsCleanly) {
+    int tries = 0;
+    auto found = Solve(assets_, "levels/t_pour", &tries);
+    ASSERT_TRUE(found.has_value()) << "no program in " << tries << " tries wins t_pour";
+    EXPECT_TRUE(CleanWin(found->outcome));
+    EXPECT_EQ(found->tries, tries);
+    EXPECT_GT(tries, 1) << "t_pour is lost by the first program of the search (a pour to the right)";
+
+    // The programs before the winner do not win; the search is in a fixed order.
+    std::vector<Program> programs = SearchPrograms();
+    ASSERT_LE(static_cast<size_t>(tries), programs.size());
+    EXPECT_EQ(programs[static_cast<size_t>(tries) - 1].script, found->program.script);
+    EXPECT_FALSE(CleanWin(Play(assets_, "levels/t_pour", programs[0].script)));
+}
+
+TEST_F(Overlay, AWrittenSolutionIsReplayedToAWin) {
+    Ran solve = Levelcheck(AssetsArg() + " --solve t_pour --write");
+    ASSERT_EQ(solve.code, 0) << solve.out;
+    fs::path file = assets_ / "levels" / "solutions" / "t_pour.txt";
+    ASSERT_TRUE(fs::exists(file)) << solve.out;
+    std::vector<std::string> lines = ReadSolution(assets_, "levels/t_pour");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front().rfind("drag {press} ", 0), 0u) << "the press target is found afresh at each replay: "
+                                                           << lines.front();
+
+    Ran check = Levelcheck(AssetsArg());
+    EXPECT_EQ(check.code, 0) << check.out;
+    EXPECT_NE(check.out.find("t_pour"), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("losable: yes"), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("1 level: 1 won, 1 won from every start, 1 losable"), std::string::npos) << check.out;
+}
+
+TEST_F(Overlay, TheProgramSaysWhenALevelIsNotWon) {
+    struct Case {
+        std::string args;
+        int code;
+        const char* says;
+    };
+    WriteSolution("t_pour", "wait 2\n");
+    const Case cases[] = {
+        // The level stays undecided: the check fails.
+        {AssetsArg() + " t_pour", 1, "undecided"},
+        // A level that cannot be built stops the search at once.
+        {AssetsArg() + " --solve nowhere", 1, "nowhere: no winning program in 1 tries"},
+        {AssetsArg() + " nowhere", 1, "solutions/nowhere.txt: cannot be read"},
+        {"--bogus", 2, "levelcheck: unknown option --bogus"},
+        {"--help", 0, "usage: levelcheck"},
+    };
+    for (const Case& c : cases) {
+        Ran r = Levelcheck(c.args);
+        EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
+    }
+}
+
+TEST(Demo, PlaysEveryDesignedLevelThroughTheGameAndCountsTheCoins) {
+    std::vector<std::string> list = ReadLevelList(CUPDROP_ASSET_DIR);
+    std::ostringstream out;
+    DemoReport report = RunDemo(CUPDROP_ASSET_DIR, 0, out);
+    ASSERT_EQ(report.levels.size(), list.size()) << out.str();
+    EXPECT_TRUE(report.ok()) << out.str();
+    int coins = 0;
+    for (size_t i = 0; i < report.levels.size(); ++i) {
+        const DemoLevel& l = report.levels[i];
+        EXPECT_EQ(l.number, static_cast<int>(i) + 1);
+        EXPECT_EQ(l.templateName, list[i]) << "the game's own sequence plays the designed levels in order";
+        EXPECT_TRUE(CleanWin(l.outcome)) << l.templateName;
+        EXPECT_GE(l.coinsEarned, 0);
+        coins += l.coinsEarned;
+        EXPECT_EQ(l.coins, coins) << "a new player starts with no coins and keeps what each level brings";
+    }
+    std::string text = out.str();
+    EXPECT_NE(text.find("level  1  level01    won"), std::string::npos) << text;
+    std::string all = std::to_string(list.size());
+    EXPECT_NE(text.find(all + " of " + all + " levels won"), std::string::npos) << text;
+    EXPECT_GT(coins, 0) << "the level-complete screen pays for a won level";
+}
+
+TEST_F(Overlay, TheDemoStopsAtALevelItDoesNotWin) {
+    WriteList({"levels/t_pour", "levels/t_pour"});
+    WriteSolution("t_pour", "wait 2\n");
+    std::ostringstream out;
+    DemoReport report = RunDemo(assets_, 0, out);
+    ASSERT_EQ(report.levels.size(), 1u) << out.str();
+    EXPECT_FALSE(report.ok());
+    EXPECT_EQ(report.levels[0].outcome.result, Result::Undecided);
+    EXPECT_NE(out.str().find("0 of 2 levels won"), std::string::npos) << out.str();
+
+    Ran r = Levelcheck(AssetsArg() + " --demo");
+    EXPECT_EQ(r.code, 1) << r.out;
+}
+
+}  // namespace
