@@ -31,6 +31,10 @@
 #include "screens/HintUI.h"
 #include "screens/RewardUI.h"
 #include "screens/LevelCompletedUI.h"
+#include "screens/LuckySkinUI.h"
+#include "screens/SkinShopChildItem.h"
+#include "screens/SkinShopUI.h"
+#include "screens/HintMessageBoxUI.h"
 
 void RegisterGameTypes() {
     using engine::TypeRegistry;
@@ -65,4 +69,8 @@ void RegisterGameTypes() {
     TypeRegistry::Register<HintItem>();
     TypeRegistry::Register<HintUI>();
     TypeRegistry::Register<RewardUI>();
+    TypeRegistry::Register<LuckySkinUI>();
+    TypeRegistry::Register<SkinShopChildItem>();
+    TypeRegistry::Register<SkinShopUI>();
+    TypeRegistry::Register<HintMessageBoxUI>();
 }

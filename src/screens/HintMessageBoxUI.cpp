@@ -1,0 +1,105 @@
+#include "screens/HintMessageBoxUI.h"
+
+#include <fmt/format.h>
+#include <spdlog/spdlog.h>
+
+#include "core/UIManager.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Reflection.h"
+#include "engine/tween/Tween.h"
+#include "level/GameManager.h"
+#include "progress/PlayerData.h"
+#include "screens/RewardUI.h"
+#include "sdk/GameADManager.h"
+#include "sdk/InlandSdkTools.h"
+
+namespace {
+
+void ShowBoxButton(const engine::Ref<engine::Button>& b, bool on) {
+    if (engine::Button* p = b.Get()) p->gameObject()->SetActive(on);
+}
+
+}  // namespace
+
+void HintMessageBoxUI::Reflect(engine::TypeBuilder<HintMessageBoxUI>& t) {
+    t.Field("bg", &HintMessageBoxUI::bg)
+        .Field("root", &HintMessageBoxUI::root)
+        .Field("txt_coin", &HintMessageBoxUI::txt_coin)
+        .Field("btn_GetCoin", &HintMessageBoxUI::btn_GetCoin)
+        .Field("btn_giveUp", &HintMessageBoxUI::btn_giveUp)
+        .Field("getCoin", &HintMessageBoxUI::getCoin);
+}
+
+void HintMessageBoxUI::Awake() {
+    InlandSdkTools* sdk = InlandSdkTools::instance();
+    getCoin = sdk ? sdk->GetConfigInt("skinShopCoinNum") : 0;
+    // A negative amount would take coins for a video and could not be shown
+    // in the reward popup: it offers nothing instead.
+    if (getCoin < 0) {
+        spdlog::error("skinShopCoinNum {} is negative; the coin offer box offers 0", getCoin);
+        getCoin = 0;
+    }
+    if (engine::Text* t = txt_coin.Get()) t->SetText(fmt::format("+{0}", getCoin));
+    if (engine::Button* b = btn_GetCoin.Get()) b->onClick.Add(this, &HintMessageBoxUI::BtnEvent_getCoin);
+    if (engine::Button* b = btn_giveUp.Get()) b->onClick.Add(this, &HintMessageBoxUI::BtnEvent_giveUp);
+    if (GameADManager* ads = GameADManager::instance())
+        ads->eventAwardVideoCallBack.Add(this, &HintMessageBoxUI::SkinCoinVideoCallBack);
+}
+
+void HintMessageBoxUI::OnEnable() {
+    UIManager::Instance().ShowGameUI(UIManager::ScreenName(*this));
+    engine::Transform* body = root.Get();
+    if (!body) return;
+    // A box reopened while its closing still runs finishes that closing first,
+    // so its give-up button is hidden again before the new delay.
+    engine::Tween::KillAll(body, true);
+    body->SetLocalScale(engine::Vector3{0.5f, 0.5f, 0.5f});
+    engine::Ref<HintMessageBoxUI> self(this);
+    engine::Tween::Scale(body, engine::Vector3{1, 1, 1}, kShowSeconds).OnComplete([self] {
+        HintMessageBoxUI* box = self.Get();
+        if (box && box->gameObject()->activeInHierarchy()) box->giveUpCor = box->StartCoroutine(box->ShowGiveUp());
+    });
+}
+
+void HintMessageBoxUI::OnDisable() {
+    if (quitting_) return;
+    UIManager::Instance().CloseUI(UIManager::ScreenName(*this));
+    engine::Transform* body = root.Get();
+    if (!body) return;
+    engine::Tween::KillAll(body);
+    engine::Ref<HintMessageBoxUI> self(this);
+    engine::Tween::Scale(body, engine::Vector3{0.5f, 0.5f, 0.5f}, kShowSeconds).OnComplete([self] {
+        HintMessageBoxUI* box = self.Get();
+        if (!box) return;
+        ShowBoxButton(box->btn_giveUp, false);
+        box->giveUpCor = {};
+    });
+}
+
+engine::Coroutine HintMessageBoxUI::ShowGiveUp() {
+    co_await engine::WaitForSeconds{kGiveUpDelay};
+    ShowBoxButton(btn_giveUp, true);
+}
+
+void HintMessageBoxUI::BtnEvent_getCoin() {
+    GameADManager* ads = GameADManager::instance();
+    if (ads && ads->IncludeAD() && ads->HasAwardVideoAD(kScene) && ads->IncentiveAd()) {
+        ads->PlayAwardVideo(kScene);
+        return;
+    }
+    Payout();
+}
+
+void HintMessageBoxUI::SkinCoinVideoCallBack(const std::string& state) {
+    if (state == kScene) Payout();
+}
+
+void HintMessageBoxUI::Payout() {
+    if (PlayerData* player = PlayerData::Instance()) player->SetPlayerCoin(getCoin);
+    gameObject()->SetActive(false);
+    if (RewardUI* popup = RewardUI::Instance()) popup->Init({RewardUI::Param(RewardUI::kKindCoin), RewardUI::Param(getCoin)});
+    if (GameManager* gm = GameManager::Instance())
+        if (engine::GameObject* obj = gm->Obj_RewardUI.Get()) obj->SetActive(true);
+}
+
+void HintMessageBoxUI::BtnEvent_giveUp() { gameObject()->SetActive(false); }
