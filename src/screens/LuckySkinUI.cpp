@@ -39,6 +39,20 @@ void LuckyPicture(engine::Image* img, const std::string& icon, bool nativeSize) 
     if (nativeSize) img->SetNativeSize();
 }
 
+// The opening's rays turn slowly; six rays repeat every 60 degrees, so a
+// 60-degree turn loops without a jump.
+void SpinEffect(const engine::Ref<engine::GameObject>& effect, bool on) {
+    engine::GameObject* g = effect.Get();
+    if (!g) return;
+    engine::Transform* t = g->transform();
+    engine::Tween::KillAll(t);
+    t->SetLocalEulerAngles(engine::Vector3{0, 0, 0});
+    if (on)
+        engine::Tween::LocalRotate(t, engine::Vector3{0, 0, -60}, 1.5f, engine::RotateMode::Beyond360)
+            .SetEase(engine::Ease::Linear)
+            .SetLoops(-1);
+}
+
 void LuckyEvent(const std::string& event) {
     if (InlandSdkTools* sdk = InlandSdkTools::instance()) sdk->CustomEvent(event);
 }
@@ -119,6 +133,7 @@ void LuckySkinUI::OnDisable() {
     LuckyShow(Obj_pinRoot, false);
     LuckyShow(Obj_boxRoot, false);
     // A gift opening cut short would otherwise still sparkle at the next visit.
+    SpinEffect(Obj_effect, false);
     LuckyShow(Obj_effect, false);
     if (ResourceUI* res = ResourceUI::Instance()) res->ChangKeyRootState(true);
     LuckyShow(btn_giveUp, false);
@@ -233,12 +248,14 @@ void LuckySkinUI::Confrim() {
 engine::Coroutine LuckySkinUI::DelayConfim() {
     LuckyShow(Obj_boxRoot, false);
     LuckyShow(Obj_effect, true);
+    SpinEffect(Obj_effect, true);
     const int r = engine::Random::Range(0, 100);
     if (r >= 50 && !ConfigManager::Instance().GetShopDataByType(static_cast<int>(BuyType::Box), true).empty())
         RandomSkin();
     else
         RandomCoin();
     co_await engine::WaitForSeconds{kOpeningSeconds};
+    SpinEffect(Obj_effect, false);
     LuckyShow(Obj_effect, false);
     tempCor = {};
     Award();
