@@ -35,6 +35,10 @@
 #include "screens/SkinShopChildItem.h"
 #include "screens/SkinShopUI.h"
 #include "screens/HintMessageBoxUI.h"
+#include "screens/RateUI.h"
+#include "screens/SettingsManager.h"
+#include "screens/AgeTip.h"
+#include "screens/AgeTipUI.h"
 
 void RegisterGameTypes() {
     using engine::TypeRegistry;
@@ -73,4 +77,8 @@ void RegisterGameTypes() {
     TypeRegistry::Register<SkinShopChildItem>();
     TypeRegistry::Register<SkinShopUI>();
     TypeRegistry::Register<HintMessageBoxUI>();
+    TypeRegistry::Register<RateUI>();
+    TypeRegistry::Register<SettingsManager>();
+    TypeRegistry::Register<AgeTip>();
+    TypeRegistry::Register<AgeTipUI>();
 }
