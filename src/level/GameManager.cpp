@@ -27,6 +27,8 @@
 #include "engine/tween/Tween.h"
 #include "progress/PlayerData.h"
 #include "screens/LevelCompletedUI.h"
+#include "screens/LuckySkinUI.h"
+#include "screens/SkinShopUI.h"
 #include "sdk/GameADManager.h"
 #include "sdk/InlandSdkTools.h"
 #include "sdk/PurchaserManager.h"
@@ -239,8 +241,11 @@ bool GameManager::OpenBonusScreen(AwardAdType pick) {
         return false;
     }
     screen->SetActive(true);
-    // TODO(bonus screens): SkinShopUI::Init() for skinShop; LuckySkinUI::Init(ShowBox) for luckyGift,
-    // LuckySkinUI::Init(HideBox) for freeSkin.
+    if (pick == AwardAdType::skinShop) {
+        if (SkinShopUI* offer = SkinShopUI::Instance()) offer->Init();
+    } else if (LuckySkinUI* lucky = LuckySkinUI::Instance()) {
+        lucky->Init(pick == AwardAdType::luckyGift ? LuckyType::ShowBox : LuckyType::HideBox);
+    }
     return true;
 }
 

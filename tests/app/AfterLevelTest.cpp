@@ -40,7 +40,12 @@ protected:
         Json r = One("tap /Canvas/LvlCompletedMenu/Panel/" + button);
         EXPECT_EQ(r["reached"], true) << button << ": " << r.dump();
     }
-    // A toast with this text is on the screen.
+    // An interstitial the game asked for is closed as a player would.
+    void CloseInterstitial() {
+        if (One("find /SdkSimulator/Interstitial/Panel/btn_close", true)["ok"] == true)
+            One("tap /SdkSimulator/Interstitial/Panel/btn_close");
+    }
+        // A toast with this text is on the screen.
     bool Toast(const std::string& text) {
         for (engine::Text* t : app_->engine().scene().FindObjectsOfType<engine::Text>())
             if (t->text() == text && t->gameObject()->activeInHierarchy()) return true;
@@ -188,7 +193,8 @@ TEST_F(AfterLevel, AStalePendingSkinPrizeIsDrawnAnewOnAFullBar) {
 // A draw with no video ready drops the two video offers from the draw; that
 // is how a draw shows itself while the bonus screens are not in the scene.
 TEST_F(AfterLevel, TheBonusDrawFollowsItsScheduleAndDropsFailingEntriesForGood) {
-    const std::string config = "sdk config fstAwardVideo 5\nsdk config awardVideo 2\nsdk config fstVideo 999\n";
+    const std::string config =
+        "sdk config fstAwardVideo 5\nsdk config awardVideo 2\nsdk config fstVideo 999\nsdk config freeSkinHomeTimes 1\n";
     Run(config + "sdk video not-ready\n");
     auto finishLevel = [&](int counter) {
         SCOPED_TRACE("counter " + std::to_string(counter));
@@ -199,7 +205,14 @@ TEST_F(AfterLevel, TheBonusDrawFollowsItsScheduleAndDropsFailingEntriesForGood) 
         Tap("btn_continute");
         Json s = State();
         EXPECT_EQ(s["level"], counter);
-        EXPECT_EQ(s["screens"]["levelCompleted"], false) << "the next level started";
+        EXPECT_EQ(s["screens"]["levelCompleted"], false);
+        // A draw with only the gift left opens the lucky gift; giving it up starts the next level.
+        if (s["screens"]["luckySkin"] == true) {
+            One("wait 3.6");
+            EXPECT_EQ(One("tap /Canvas/LuckySkinUI/Panel/btn_giveUp")["reached"], true);
+            CloseInterstitial();
+            EXPECT_EQ(State()["screens"]["luckySkin"], false);
+        }
         return s["awardScenes"];
     };
     const Json all = Json::array({"luckyGift", "freeSkin", "skinShop"});
