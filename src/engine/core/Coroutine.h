@@ -69,13 +69,17 @@ private:
 };
 
 // Awaitables. They record the wait in the promise; the runner decides when to resume.
+// The constructors let clang 14, which lacks C++20's parenthesised aggregate
+// initialisation, build the fuzz targets.
 struct WaitForSeconds {
+    WaitForSeconds(float s = 0) : seconds(s) {}
     float seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Coroutine::Handle h) const;
     void await_resume() const noexcept {}
 };
 struct WaitForSecondsRealtime {
+    WaitForSecondsRealtime(float s = 0) : seconds(s) {}
     float seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Coroutine::Handle h) const;
