@@ -30,6 +30,9 @@
 #include "screens/HintItem.h"
 #include "screens/HintUI.h"
 #include "screens/RewardUI.h"
+#include "screens/ShopChildItem.h"
+#include "screens/ShopPageItem.h"
+#include "screens/ShopUI.h"
 #include "screens/LevelCompletedUI.h"
 #include "screens/LuckySkinUI.h"
 #include "screens/SkinShopChildItem.h"
@@ -73,6 +76,9 @@ void RegisterGameTypes() {
     TypeRegistry::Register<HintItem>();
     TypeRegistry::Register<HintUI>();
     TypeRegistry::Register<RewardUI>();
+    TypeRegistry::Register<ShopChildItem>();
+    TypeRegistry::Register<ShopPageItem>();
+    TypeRegistry::Register<ShopUI>();
     TypeRegistry::Register<LuckySkinUI>();
     TypeRegistry::Register<SkinShopChildItem>();
     TypeRegistry::Register<SkinShopUI>();

@@ -15,6 +15,7 @@
 #include "engine/core/Reflection.h"
 #include "level/GameManager.h"
 #include "level/SceneMangment.h"
+#include "screens/ShopUI.h"
 
 namespace {
 
@@ -160,7 +161,7 @@ void RewardUI::ConfimOnClick() {
         else if (kind == kKindModel)
             levels->PlayerSkinId(curSkinId);
     }
-    // The shop's view of the item is refreshed here once the shop exists.
+    if (ShopUI* shop = ShopUI::Instance()) shop->UpdateItem(curSkinId);
 
     // Taken out before the call, so a callback that prepares the next prize
     // with a callback of its own keeps it.
