@@ -28,6 +28,7 @@
 #include "progress/PlayerData.h"
 #include "screens/LevelCompletedUI.h"
 #include "screens/LuckySkinUI.h"
+#include "screens/ShopUI.h"
 #include "screens/SkinShopUI.h"
 #include "sdk/GameADManager.h"
 #include "sdk/InlandSdkTools.h"
@@ -105,7 +106,7 @@ void GameManager::Start() {
     if (GameADManager* ads = GameADManager::instance()) ads->Initialize();
     PurchaserManager::instance().Initialize();
     if (PlayerData* data = PlayerData::Instance()) data->LoadData();
-    // TODO(shop): ShopUI::Instance()->Init();
+    if (ShopUI* shop = ShopUI::Instance()) shop->Init();
     if (SceneMangment* levels = SceneMangment::Instance()) levels->StartLv(false);
     InlandSdkTools* sdk = InlandSdkTools::instance();
     if (sdk) sdk->CustomEvent("key_gameAwake");
