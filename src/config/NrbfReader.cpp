@@ -11,6 +11,7 @@ namespace nrbf {
 namespace {
 
 constexpr int kMaxRank = 32;
+constexpr size_t kMaxValuesPerByte = 4;
 
 bool IsSystemClassRecord(uint8_t code) {
     return code == static_cast<uint8_t>(RecordType::SystemClassWithMembers) ||
@@ -165,6 +166,10 @@ uint32_t Reader::ReadClass(uint8_t code, int depth) {
     // The member list is read after the node holds its id, so a ClassWithId
     // inside it can name this record's metadata.
     const size_t memberCount = graph_.classes[node.classInfo].memberNames.size();
+    // A member list stores its nulls, so runs of them would let a few bytes
+    // stand for any number of values; every other value takes a byte at least.
+    if (graph_.values.size() + scratch_.size() + memberCount > kMaxValuesPerByte * bytes_.size())
+        Fail("more member values than " + std::to_string(kMaxValuesPerByte) + " for each byte of the stream");
     const uint32_t index = AddNode(std::move(node));
     const size_t base = scratch_.size();
     for (size_t i = 0; i < memberCount; ++i) {

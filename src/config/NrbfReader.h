@@ -3,8 +3,9 @@
 //
 // Hostile input is refused with nrbf::Error, never trusted: lengths and counts
 // are checked against the bytes left before anything is allocated, inline
-// records nest at most kMaxDepth deep, runs of nulls are counted, not stored,
-// and every reference must resolve once the stream has ended.
+// records nest at most kMaxDepth deep, runs of nulls are counted, not stored
+// (in member lists, where they are, a stream holds at most four values a
+// byte), and every reference must resolve once the stream has ended.
 #pragma once
 
 #include <cstddef>

@@ -121,6 +121,28 @@ TEST(NrbfReaderTest, EveryTruncationIsAnError) {
     }
 }
 
+// Nulls in a member list are stored, one value each, so without a bound a run
+// of them would let a few bytes stand for a member list of any length, again
+// for every record that shares the metadata: 12 KB of stream, 24 MB of values.
+TEST(NrbfReaderTest, RunsOfNullsCannotMultiplyMemberLists) {
+    auto stream = [](int members, int records) {
+        StreamBuilder b;
+        b.w.Header(1);
+        b.w.ClassWithMembersAndTypes(1, "Wide", std::vector<nrbf::MemberType>(members, {"m", BinaryType::Object, PrimitiveType::None, {}, 0}), 0);
+        for (int32_t id = 1; id <= records; ++id) {
+            if (id > 1) b.w.ClassWithId(id, 1);
+            b.w.U8(14);  // ObjectNullMultiple: every member
+            b.w.I32(members);
+        }
+        b.w.MessageEnd();
+        return b.bytes();
+    };
+    EXPECT_THROW(nrbf::Reader(stream(2000, 500)).Read(), nrbf::Error);
+    // Records of empty fields written as runs still read.
+    const nrbf::Graph g = nrbf::Reader(stream(9, 20)).Read();
+    EXPECT_EQ(g.values.size(), 9u * 20);
+}
+
 struct HostileCase {
     const char* name;
     std::function<void(StreamBuilder&, size_t& offset)> build;
