@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
 // The packaged assets with the test levels added under levels/.
-fs::path MakeAssetOverlay(const fs::path& root) {
+inline fs::path MakeAssetOverlay(const fs::path& root) {
     fs::path assets = root / "assets";
     fs::create_directories(assets / "levels");
     for (const auto& e : fs::directory_iterator(CUPDROP_ASSET_DIR))
