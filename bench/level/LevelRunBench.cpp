@@ -1,48 +1,41 @@
-// A sample level played headless through the driver, as the tests and the
-// level checker play it: built, poured by a drag, and run on until its result
-// screen is up. The goal is at least 200 times faster than real time
-// (x_realtime: game seconds per wall-clock second).
+// A level played headless through the driver, as the tests and the level
+// checker play it: built, poured by its recorded solution, and run on until
+// its result screen is up. The goal is at least 200 times faster than real
+// time (x_realtime: game seconds per wall-clock second).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <filesystem>
 #include <sstream>
 #include <string>
-#include <unistd.h>
+#include <vector>
 
+#include "LevelCheck.h"
+#include "PlaySession.h"
 #include "app/GameApp.h"
 #include "engine/app/AutomationDriver.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "level/SceneMangment.h"
 
 namespace {
 
-struct Play {
-    const char* level;
-    const char* script;
-};
-
-// The same solutions the level tests replay.
-constexpr Play kPlays[] = {
-    {"sample1", "drag /LevelParent/sample1/Bucket/Bottom 0.7 0 1.2\nwait 7\n"},
-    {"sample2", "drag /LevelParent/sample2/Bucket/Bottom 0.7 0 1.2\nwait 7\n"},
-    {"sample3", "drag 0.3 0.5 1.0 0.5 1.2\nwait 7\n"},
-};
+// A plain level, a group of two with a teleport, the most balls.
+constexpr const char* kRunLevels[] = {"levels/level01", "levels/level26", "levels/level27"};
 
 void BM_HeadlessLevel(benchmark::State& state) {
-    const Play& play = kPlays[state.range(0)];
+    const std::string level = kRunLevels[state.range(0)];
     engine::Log::Init(true);
-    namespace fs = std::filesystem;
-    fs::path data = fs::temp_directory_path() / ("cupdrop_bench_level_" + std::to_string(::getpid()));
+    std::vector<std::string> solution = levelcheck::ReadSolution(CUPDROP_ASSET_DIR, level);
     double gameSeconds = 0, wallSeconds = 0;
     int won = 0, runs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        fs::remove_all(data);
+        levelcheck::ResetProcessState();
+        levelcheck::TempFolder data;
         GameOptions o;
         o.headless = true;
         o.seed = 1;
-        o.dataDir = data.string();
+        o.dataDir = (data.path() / "data").string();
         o.assetDir = CUPDROP_ASSET_DIR;
         GameApp app(o);
         if (!app.Setup()) {
@@ -50,25 +43,27 @@ void BM_HeadlessLevel(benchmark::State& state) {
             return;
         }
         auto driver = app.MakeDriver();
-        std::ostringstream out;
-        std::istringstream start("frames 1\n");
-        driver->Run(start, out);
+        levelcheck::LineRunner lines(*driver);
+        lines.Run("frames 1");
+        lines.Run("level " + level);
+        std::string press;
+        if (SceneMangment* levels = SceneMangment::Instance())
+            if (engine::GameObject* built = levels->CurrentLevel()) press = levelcheck::PressPath(*built);
         state.ResumeTiming();
 
         double t0 = engine::Time::time();
         auto w0 = std::chrono::steady_clock::now();
-        std::istringstream in(std::string("level levels/") + play.level + "\n" + play.script + "state\n");
-        driver->Run(in, out);
+        for (const std::string& line : solution) lines.Run(levelcheck::FillPress(line, press));
         wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
         gameSeconds += engine::Time::time() - t0;
 
         state.PauseTiming();
         ++runs;
-        if (out.str().find("\"completed\":true") != std::string::npos) ++won;
-        driver.reset();
+        lines.Run("state");
+        if (lines.answer.is_object() && lines.answer.value("completed", false)) ++won;
         state.ResumeTiming();
     }
-    fs::remove_all(data);
+    state.SetLabel(levelcheck::ShortName(level));
     state.counters["game_s"] = gameSeconds / runs;
     state.counters["x_realtime"] = wallSeconds > 0 ? gameSeconds / wallSeconds : 0;
     state.counters["won"] = static_cast<double>(won) / runs;

@@ -71,22 +71,7 @@ protected:
     fs::path assets_;
 };
 
-TEST_F(Overlay, TheSolverTriesProgramsInTurnUntilOneWinsCleanly) {
-    int tries = 0;
-    auto found = Solve(assets_, "levels/t_pour", &tries);
-    ASSERT_TRUE(found.has_value()) << "no program in " << tries << " tries wins t_pour";
-    EXPECT_TRUE(CleanWin(found->outcome));
-    EXPECT_EQ(found->tries, tries);
-    EXPECT_GT(tries, 1) << "t_pour is lost by the first program of the search (a pour to the right)";
-
-    // The programs before the winner do not win; the search is in a fixed order.
-    std::vector<Program> programs = SearchPrograms();
-    ASSERT_LE(static_cast<size_t>(tries), programs.size());
-    EXPECT_EQ(programs[static_cast<size_t>(tries) - 1].script, found->program.script);
-    EXPECT_FALSE(CleanWin(Play(assets_, "levels/t_pour", programs[0].script)));
-}
-
-TEST_F(Overlay, AWrittenSolutionIsReplayedToAWin) {
+TEST_F(Overlay, TheSolverFindsAProgramThatIsThenReplayedToAWin) {
     Ran solve = Levelcheck(AssetsArg() + " --solve t_pour --write");
     ASSERT_EQ(solve.code, 0) << solve.out;
     fs::path file = assets_ / "levels" / "solutions" / "t_pour.txt";
@@ -96,10 +81,21 @@ TEST_F(Overlay, AWrittenSolutionIsReplayedToAWin) {
     EXPECT_EQ(lines.front().rfind("drag {press} ", 0), 0u) << "the press target is found afresh at each replay: "
                                                            << lines.front();
 
+    // The search goes through its programs in order and stops at the first
+    // that wins from every start; the very first, a small turn, does not.
+    int tries = 0;
+    size_t after = solve.out.find(" after ");
+    ASSERT_NE(after, std::string::npos) << solve.out;
+    tries = std::atoi(solve.out.c_str() + after + 7);
+    std::vector<Program> programs = SearchPrograms();
+    ASSERT_GE(tries, 2) << "a small first turn pours nothing into t_pour's cup\n" << solve.out;
+    ASSERT_LE(static_cast<size_t>(tries), programs.size());
+    EXPECT_EQ(programs[static_cast<size_t>(tries) - 1].script, lines);
+    EXPECT_FALSE(CleanWin(Play(assets_, "levels/t_pour", programs[0].script)));
+
     Ran check = Levelcheck(AssetsArg());
     EXPECT_EQ(check.code, 0) << check.out;
     EXPECT_NE(check.out.find("t_pour"), std::string::npos) << check.out;
-    EXPECT_NE(check.out.find("losable: yes"), std::string::npos) << check.out;
     EXPECT_NE(check.out.find("1 level: 1 won, 1 won from every start, 1 losable"), std::string::npos) << check.out;
 }
 

@@ -32,6 +32,22 @@ namespace fs = std::filesystem;
 
 namespace levelcheck {
 
+namespace {
+
+// A win that has stood this long (game seconds) is settled: the result screen
+// opened 1.5 s after it and its continue button shows about 2 s later.
+constexpr double kSettled = 4.0;
+// Long waits are played in pieces of this length, to stop once decided.
+constexpr double kPiece = 0.5;
+
+std::string Num(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", std::round(v * 1000) / 1000);
+    return buf;
+}
+
+}  // namespace
+
 const char* Usage() {
     return "usage: levelcheck [--assets DIR] [LEVEL ...]\n"
            "       levelcheck [--assets DIR] --solve LEVEL [--write]\n"
@@ -237,10 +253,26 @@ Outcome Play(const fs::path& assets, const std::string& templateName, const std:
     std::string press;
     if (SceneMangment* levels = SceneMangment::Instance())
         if (engine::GameObject* level = levels->CurrentLevel()) press = PressPath(*level);
-    for (const std::string& raw : script) {
-        std::string line = FillPress(raw, press);
+    // Once the run is decided there is nothing left to see: a loss ends it,
+    // and so does a win that has stood for kSettled seconds (the result
+    // screen is up and the player could leave). Long waits are played in
+    // pieces so that the run can stop between them.
+    auto decided = [&] {
+        if (watch->result() == Result::Lost || watch->lostAfterWin()) return true;
+        return watch->result() == Result::Won && engine::Time::time() - start >= watch->at() + kSettled;
+    };
+    bool go = true;
+    for (size_t i = 0; go && i < script.size() && !decided(); ++i) {
+        std::string line = FillPress(script[i], press);
         o.script.push_back(line);
-        if (!run(line)) break;
+        double seconds = 0;
+        if (std::istringstream in(line); line.rfind("wait ", 0) == 0 && (in.ignore(5) >> seconds) && in.eof()) {
+            double end = engine::Time::time() + seconds;
+            while (go && !decided() && end - engine::Time::time() >= 0.001)
+                go = run("wait " + Num(std::min(kPiece, end - engine::Time::time())));
+        } else {
+            go = run(line);
+        }
     }
 
     o.result = watch->result();
@@ -291,15 +323,7 @@ std::optional<Program> FirstLosing(const fs::path& assets, const std::string& te
     return std::nullopt;
 }
 
-namespace {
 
-std::string Num(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", std::round(v * 1000) / 1000);
-    return buf;
-}
-
-}  // namespace
 
 std::vector<Program> SearchPrograms() {
     // Viewport travel; one unit turns the container by about 170 degrees.

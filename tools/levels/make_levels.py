@@ -772,8 +772,9 @@ if __name__ == "__main__":
     print(os.path.join(OUT, "list.json"))
 
     _ball_no[0] = 0
-    # Two balls over a funnel to the right; a pour to the left lands on the red strip.
-    write_tools_test("t_pour", bucket("Bucket", (0, 2.6, 0), 2, C["sky"]) + funnel_at(0.3, 1.7, 1.4) + [
-        counting_cup("Cup", (1.7, -1.8, 0), 2, C["pink"]),
-        danger("Pit", (-1.8, 0.0, 0), (2.2, 0.3)),
+    # Two balls over a funnel to the left; a pour to the right lands on the red
+    # strip, and a small turn pours nothing.
+    write_tools_test("t_pour", bucket("Bucket", (0, 2.6, 0), 2, C["sky"]) + funnel_at(0.3, -1.7, 1.4) + [
+        counting_cup("Cup", (-1.7, -1.8, 0), 2, C["pink"]),
+        danger("Pit", (1.8, 0.0, 0), (2.2, 0.3)),
         floor_danger()] + boundaries())
