@@ -1,5 +1,6 @@
 #include "app/SdkDriverCommands.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/app/AutomationDriver.h"
@@ -11,9 +12,22 @@ using engine::Json;
 
 namespace {
 
+// Values are copied and written out by recursion, so a deeply nested one
+// would overflow the stack; remote configuration values are flat.
+constexpr int kMaxValueDepth = 64;
+
 Json ParseValue(const std::string& text) {
-    Json v = Json::parse(text, nullptr, false);
-    return v.is_discarded() ? Json(text) : v;
+    int deepest = 0;
+    Json v = Json::parse(
+        text,
+        [&deepest](int depth, Json::parse_event_t, Json&) {
+            deepest = std::max(deepest, depth);
+            return true;
+        },
+        false);
+    if (v.is_discarded()) return Json(text);
+    if (deepest > kMaxValueDepth) throw DriverError("the value nests deeper than " + std::to_string(kMaxValueDepth));
+    return v;
 }
 
 Json Video(const std::vector<std::string>& a) {

@@ -192,5 +192,18 @@ TEST_F(SdkDriverTest, ABadCommandIsAnErrorNamingItsLine) {
     }
 }
 
+// A value is kept and sent back in the answer; one nested too deeply to copy
+// is refused, not followed into a stack overflow.
+TEST_F(SdkDriverTest, ADeeplyNestedValueIsRefused) {
+    const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+    int rc = 0;
+    std::vector<Json> r = Run("sdk config nested [[[1]]]\nsdk config deep " + deep + "\n", &rc);
+    EXPECT_NE(rc, 0);
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0]["value"], Json::parse("[[[1]]]"));
+    EXPECT_EQ(r[1]["ok"], false);
+    EXPECT_NE(r[1].value("error", "").find("nests deeper"), std::string::npos) << r[1].dump();
+}
+
 }  // namespace
 }  // namespace sdktest
