@@ -3,6 +3,7 @@
 #include "app/DriverCommands.h"
 #include "app/SdkDriverCommands.h"
 #include "core/GameRegistry.h"
+#include "core/UIManager.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/UIDrawListBuilder.h"
@@ -134,6 +135,10 @@ bool GameApp::Setup() {
             return false;
         }
     }
+    // A new game starts with no screen showing, whatever an earlier game in
+    // this process left open (the list outlives the scene).
+    UIManager& ui = UIManager::Instance();
+    while (ui.ShowingViewCount() > 0) ui.CloseUI(ui.showingViews().front());
     engine::PrefabLoader loader(assets);
     try {
         loader.LoadSceneFile(engine_->scene(), engine_->templates(), std::filesystem::path(assets) / options_.scene);

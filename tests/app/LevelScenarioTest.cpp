@@ -241,4 +241,21 @@ TEST_F(LevelScenario, ALevelWithoutContainerOrBallsIsALoadErrorNamingTheFile) {
     EXPECT_EQ(One("level ../scenes/main", true)["ok"], false) << "names stay inside the asset folder";
 }
 
+// The list of showing screens outlives a game; the next game must not start
+// with the container blocked by a screen of the last one.
+TEST(GameSetUp, AScreenLeftOpenByAnEarlierGameDoesNotBlockTheNext) {
+    char tmpl[] = "/tmp/cupdrop-setup-XXXXXX";
+    fs::path root = mkdtemp(tmpl);
+    UIManager::Instance().ShowGameUI("LvlCompletedMenu (LevelCompletedUI)");
+    GameOptions o;
+    o.headless = true;
+    o.dataDir = (root / "data").string();
+    {
+        GameApp app(o);
+        ASSERT_TRUE(app.Setup());
+        EXPECT_EQ(UIManager::Instance().ShowingViewCount(), 0);
+    }
+    fs::remove_all(root);
+}
+
 }  // namespace
