@@ -282,6 +282,29 @@ TEST_F(AfterLevel, ThreeKeysOpenTheChestRoomThenThePanelThenTheNextLevelWithoutA
     EXPECT_NE(s["template"], "levels/t_win") << "the next level started";
 }
 
+// The more-games button is there only on the "oppo" channel.
+class OnOppo : public AfterLevel {
+protected:
+    void Configure(GameOptions& o) override {
+        std::ifstream in(fs::path(CUPDROP_ASSET_DIR) / "sdk/remote_config.json");
+        Json config = Json::parse(in);
+        config["channel"] = "oppo";
+        fs::path file = root_ / "oppo.json";
+        std::ofstream(file) << config.dump();
+        o.remoteConfig = file.string();
+    }
+};
+
+TEST_F(OnOppo, TheMoreGamesButtonOpensTheSdksPage) {
+    ASSERT_EQ(One("find /Canvas/Top/Btn_More")["found"], true);
+    EXPECT_EQ(One("tap /Canvas/Top/Btn_More")["reached"], true);
+    EXPECT_EQ(SdkRecorder::Instance().Count("LeisureGameSubject", {}), 1);
+}
+
+TEST_F(AfterLevel, OtherChannelsHaveNoMoreGamesButton) {
+    EXPECT_EQ(One("find /Canvas/Top/Btn_More")["found"], false);
+}
+
 // Skipping is offered on the attempt after a loss.
 class Skip : public AfterLevel {
 protected:
