@@ -258,7 +258,9 @@ TEST_F(AfterLevel, ThreeKeysOpenTheChestRoomThenThePanelThenTheNextLevelWithoutA
         EXPECT_EQ(tap["reached"], true) << tap.dump();
         One("wait 1.5");
         // A prize popup may follow an opening; confirming it goes back to the room.
-        if (State()["screens"]["reward"] == true) EXPECT_EQ(One("tap /Canvas/RewardUI/root/btn_confim")["reached"], true);
+        if (State()["screens"]["reward"] == true) {
+            EXPECT_EQ(One("tap /Canvas/RewardUI/root/btn_confim")["reached"], true);
+        }
         One("wait 0.5");
     }
     EXPECT_EQ(State()["keys"], 0);

@@ -104,7 +104,9 @@ TEST(TableJsonTest, PackagedTablesHoldWhatTheGameNeeds) {
         }
         EXPECT_TRUE(r->BuyType == 1 || r->BuyType == 2 || r->BuyType == 5) << r->ID;
         if (!r->Had) ++unowned[{r->Type, r->BuyType}];
-        if (r->BuyType == 1 && !r->Had) EXPECT_GT(r->Price, 0u) << r->ID;
+        if (r->BuyType == 1 && !r->Had) {
+            EXPECT_GT(r->Price, 0u) << r->ID;
+        }
     }
     EXPECT_GE(characters, 12);
     EXPECT_GE(pins, 12);

@@ -137,8 +137,12 @@ TEST_F(PackagedShop, ThePriceAreaFollowsTheTappedItem) {
         EXPECT_EQ(CurrentItem(), c.id);
         EXPECT_EQ(Shown(kPanel + "/Obj_buyRoot"), c.buy) << c.id;
         EXPECT_EQ(Shown(kPanel + "/Obj_hadRoot"), *c.status != 0) << c.id;
-        if (c.buy) EXPECT_EQ(TextAt(kPanel + "/Obj_buyRoot/txt_curItemPrice"), std::to_string(Data(c.id)->Price));
-        if (*c.status) EXPECT_EQ(TextAt(kPanel + "/Obj_hadRoot"), c.status) << c.id;
+        if (c.buy) {
+            EXPECT_EQ(TextAt(kPanel + "/Obj_buyRoot/txt_curItemPrice"), std::to_string(Data(c.id)->Price));
+        }
+        if (*c.status) {
+            EXPECT_EQ(TextAt(kPanel + "/Obj_hadRoot"), c.status) << c.id;
+        }
         EXPECT_EQ(SelectedItems(1), std::vector<uint32_t>{c.id});
     }
     // Tapped again, the selected item stays selected.
