@@ -50,9 +50,14 @@ for p in "${pids[@]}"; do wait "$p" || status=1; done
 
 for t in $targets; do
   out="$root/build-fuzz/fuzz/$t"
+  # Keep what reaches edges the real files do not: the seeds go in first and
+  # come out again, so the committed corpus holds only what fuzzing found.
   rm -rf "$out/merged" && mkdir -p "$out/merged"
-  "$root/build-fuzz/fuzz/fuzz_$t" -merge=1 -rss_limit_mb=1024 -timeout=10 "$out/merged" \
-    "$root/fuzz/corpus/$t" "$out/found" $(seeds "$t") >"$out/merge.log" 2>&1
+  n=0
+  for f in $(find $(seeds "$t") -type f); do n=$((n + 1)); cp "$f" "$out/merged/seed-$n"; done
+  "$root/build-fuzz/fuzz/fuzz_$t" -merge=1 -use_counters=0 -rss_limit_mb=1024 -timeout=10 "$out/merged" \
+    "$root/fuzz/corpus/$t" "$out/found" >"$out/merge.log" 2>&1
+  rm -f "$out/merged"/seed-*
   rm -rf "$root/fuzz/corpus/$t" && mv "$out/merged" "$root/fuzz/corpus/$t"
   echo "== $t: $(ls "$root/fuzz/corpus/$t" | wc -l) inputs kept; $(grep -h 'stat::' "$out"/fuzz-0.log | tr '\n' ' ')"
   ls "$out/artifacts" | sed "s|^|   found: $out/artifacts/|"
