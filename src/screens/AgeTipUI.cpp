@@ -4,15 +4,11 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflection.h"
 #include "level/GameManager.h"
+#include "screens/ScreenLookup.h"
 
 void AgeTipUI::Reflect(engine::TypeBuilder<AgeTipUI>& t) { t.Field("Btn_BtnClose", &AgeTipUI::Btn_BtnClose); }
 
-AgeTipUI* AgeTipUI::Instance() {
-    if (AgeTipUI* held = m_Instance.Get()) return held;
-    if (GameManager* gm = GameManager::Instance())
-        if (engine::GameObject* obj = gm->Obj_AgeTipUI.Get()) m_Instance = obj->GetComponent<AgeTipUI>();
-    return m_Instance.Get();
-}
+AgeTipUI* AgeTipUI::Instance() { return FindScreen(m_Instance, &GameManager::Obj_AgeTipUI); }
 
 void AgeTipUI::Awake() {
     if (engine::Button* b = Btn_BtnClose.Get()) b->onClick.Add(this, &AgeTipUI::BtnEvnt_BtnClose);

@@ -12,6 +12,7 @@
 #include "screens/HintUI.h"
 #include "sdk/GameADManager.h"
 #include "sdk/InlandSdkTools.h"
+#include "screens/ScreenLookup.h"
 
 namespace {
 
@@ -43,12 +44,7 @@ void GachaUI::Reflect(engine::TypeBuilder<GachaUI>& t) {
         .Field("adTime", &GachaUI::adTime);
 }
 
-GachaUI* GachaUI::Instance() {
-    if (GachaUI* held = m_Instance.Get()) return held;
-    if (GameManager* gm = GameManager::Instance())
-        if (engine::GameObject* obj = gm->Obj_gachaUI.Get()) m_Instance = obj->GetComponent<GachaUI>();
-    return m_Instance.Get();
-}
+GachaUI* GachaUI::Instance() { return FindScreen(m_Instance, &GameManager::Obj_gachaUI); }
 
 void GachaUI::Awake() {
     if (engine::Button* b = btn_Ad.Get()) b->onClick.Add(this, &GachaUI::Btn_AdOnClick);

@@ -24,6 +24,7 @@
 #include "screens/RewardUI.h"
 #include "sdk/GameADManager.h"
 #include "sdk/InlandSdkTools.h"
+#include "screens/ScreenLookup.h"
 
 namespace {
 
@@ -69,12 +70,7 @@ void LevelCompletedUI::Reflect(engine::TypeBuilder<LevelCompletedUI>& t) {
         .Field("getLvCoin", &LevelCompletedUI::getLvCoin);
 }
 
-LevelCompletedUI* LevelCompletedUI::Instance() {
-    if (!m_Instance)
-        if (GameManager* gm = GameManager::Instance())
-            if (engine::GameObject* menu = gm->LvlCompletedMenu.Get()) m_Instance = menu->GetComponent<LevelCompletedUI>();
-    return m_Instance.Get();
-}
+LevelCompletedUI* LevelCompletedUI::Instance() { return FindScreen(m_Instance, &GameManager::LvlCompletedMenu); }
 
 int LevelCompletedUI::Step() {
     InlandSdkTools* sdk = PanelSdk();

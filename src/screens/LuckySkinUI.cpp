@@ -20,6 +20,7 @@
 #include "screens/RewardUI.h"
 #include "sdk/GameADManager.h"
 #include "sdk/InlandSdkTools.h"
+#include "screens/ScreenLookup.h"
 
 namespace {
 
@@ -79,12 +80,7 @@ void LuckySkinUI::Reflect(engine::TypeBuilder<LuckySkinUI>& t) {
         .Field("confrimTime", &LuckySkinUI::confrimTime);
 }
 
-LuckySkinUI* LuckySkinUI::Instance() {
-    if (LuckySkinUI* held = m_Instance.Get()) return held;
-    if (GameManager* gm = GameManager::Instance())
-        if (engine::GameObject* obj = gm->Obj_luckySkinUI.Get()) m_Instance = obj->GetComponent<LuckySkinUI>();
-    return m_Instance.Get();
-}
+LuckySkinUI* LuckySkinUI::Instance() { return FindScreen(m_Instance, &GameManager::Obj_luckySkinUI); }
 
 void LuckySkinUI::Awake() {
     if (engine::Button* b = btn_giveUp.Get()) b->onClick.Add(this, &LuckySkinUI::GiveUpOnClick);

@@ -12,6 +12,7 @@
 #include "progress/PlayerData.h"
 #include "screens/RewardUI.h"
 #include "sdk/InlandSdkTools.h"
+#include "screens/ScreenLookup.h"
 
 void RateUI::Reflect(engine::TypeBuilder<RateUI>& t) {
     t.Field("bg", &RateUI::bg)
@@ -22,12 +23,7 @@ void RateUI::Reflect(engine::TypeBuilder<RateUI>& t) {
         .Field("getCoin", &RateUI::getCoin);
 }
 
-RateUI* RateUI::Instance() {
-    if (RateUI* held = m_Instance.Get()) return held;
-    if (GameManager* gm = GameManager::Instance())
-        if (engine::GameObject* obj = gm->Obj_RateUI.Get()) m_Instance = obj->GetComponent<RateUI>();
-    return m_Instance.Get();
-}
+RateUI* RateUI::Instance() { return FindScreen(m_Instance, &GameManager::Obj_RateUI); }
 
 void RateUI::Awake() {
     if (engine::Text* t = txt_coin.Get()) t->SetText(fmt::format("+{0}", getCoin));

@@ -16,6 +16,7 @@
 #include "level/GameManager.h"
 #include "level/SceneMangment.h"
 #include "screens/ShopUI.h"
+#include "screens/ScreenLookup.h"
 
 namespace {
 
@@ -98,13 +99,7 @@ void RewardUI::Reflect(engine::TypeBuilder<RewardUI>& t) {
         .Field("showBg", &RewardUI::showBg);
 }
 
-RewardUI* RewardUI::Instance() {
-    if (RewardUI* held = m_Instance.Get()) return held;
-    GameManager* gm = GameManager::Instance();
-    engine::GameObject* obj = gm ? gm->Obj_RewardUI.Get() : nullptr;
-    if (obj) m_Instance = obj->GetComponent<RewardUI>();
-    return m_Instance.Get();
-}
+RewardUI* RewardUI::Instance() { return FindScreen(m_Instance, &GameManager::Obj_RewardUI); }
 
 void RewardUI::Init(const std::vector<Param>& objs, std::function<void()> afterConfim) {
     if (objs.size() < 2) throw std::out_of_range("reward popup: Init needs the prize kind and the item id or amount");

@@ -26,6 +26,7 @@
 #include "screens/ShopPageItem.h"
 #include "sdk/GameADManager.h"
 #include "sdk/InlandSdkTools.h"
+#include "screens/ScreenLookup.h"
 
 namespace {
 
@@ -77,12 +78,7 @@ void ShopUI::Reflect(engine::TypeBuilder<ShopUI>& t) {
         .Field("coinTime", &ShopUI::coinTime);
 }
 
-ShopUI* ShopUI::Instance() {
-    if (ShopUI* held = m_Instance.Get()) return held;
-    if (GameManager* gm = GameManager::Instance())
-        if (engine::GameObject* obj = gm->Obj_shopUI.Get()) m_Instance = obj->GetComponent<ShopUI>();
-    return m_Instance.Get();
-}
+ShopUI* ShopUI::Instance() { return FindScreen(m_Instance, &GameManager::Obj_shopUI); }
 
 void ShopUI::Awake() {
     if (engine::Button* b = btn_back.Get()) {

@@ -14,6 +14,7 @@
 #include "level/SceneMangment.h"
 #include "sdk/GameADManager.h"
 #include "sdk/InlandSdkTools.h"
+#include "screens/ScreenLookup.h"
 
 namespace {
 
@@ -38,12 +39,7 @@ void SkinShopUI::Reflect(engine::TypeBuilder<SkinShopUI>& t) {
         .Field("randomIndex", &SkinShopUI::randomIndex);
 }
 
-SkinShopUI* SkinShopUI::Instance() {
-    if (SkinShopUI* held = m_Instance.Get()) return held;
-    if (GameManager* gm = GameManager::Instance())
-        if (engine::GameObject* obj = gm->Obj_skinShopUI.Get()) m_Instance = obj->GetComponent<SkinShopUI>();
-    return m_Instance.Get();
-}
+SkinShopUI* SkinShopUI::Instance() { return FindScreen(m_Instance, &GameManager::Obj_skinShopUI); }
 
 void SkinShopUI::Awake() {
     if (engine::Button* b = btn_giveUp.Get()) b->onClick.Add(this, &SkinShopUI::BtnOnclick_GiveUp);
