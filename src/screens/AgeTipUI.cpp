@@ -4,7 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflection.h"
 #include "level/GameManager.h"
-#include "screens/ScreenLookup.h"
+#include "screens/ScreenParts.h"
 
 void AgeTipUI::Reflect(engine::TypeBuilder<AgeTipUI>& t) { t.Field("Btn_BtnClose", &AgeTipUI::Btn_BtnClose); }
 

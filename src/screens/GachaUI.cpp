@@ -12,7 +12,7 @@
 #include "screens/HintUI.h"
 #include "sdk/GameADManager.h"
 #include "sdk/InlandSdkTools.h"
-#include "screens/ScreenLookup.h"
+#include "screens/ScreenParts.h"
 
 namespace {
 
@@ -77,14 +77,7 @@ void GachaUI::OnDisable() {
 }
 
 void GachaUI::AnimateBackdrops(float bgAlpha, float rawAlpha, float seconds) {
-    if (engine::Image* b = bg.Get()) {
-        engine::Tween::KillAll(b);
-        engine::Tween::Fade(b, bgAlpha, seconds);
-    }
-    if (engine::RawImage* r = rawImg_bg.Get()) {
-        engine::Tween::KillAll(r);
-        engine::Tween::Fade(r, rawAlpha, seconds);
-    }
+    ::FadeBackdrops(bg.Get(), rawImg_bg.Get(), bgAlpha, rawAlpha, seconds);
 }
 
 void GachaUI::Init() {

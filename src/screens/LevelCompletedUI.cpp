@@ -24,7 +24,7 @@
 #include "screens/RewardUI.h"
 #include "sdk/GameADManager.h"
 #include "sdk/InlandSdkTools.h"
-#include "screens/ScreenLookup.h"
+#include "screens/ScreenParts.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "screens/RewardUI.h"
 #include "sdk/GameADManager.h"
 #include "sdk/InlandSdkTools.h"
-#include "screens/ScreenLookup.h"
+#include "screens/ScreenParts.h"
 
 namespace {
 
@@ -136,14 +136,7 @@ void LuckySkinUI::OnDisable() {
 }
 
 void LuckySkinUI::FadeBackdrops(float bgAlpha, float rawAlpha, float seconds) {
-    if (engine::Image* b = bg.Get()) {
-        engine::Tween::KillAll(b);
-        engine::Tween::Fade(b, bgAlpha, seconds);
-    }
-    if (engine::RawImage* r = rawImg_bg.Get()) {
-        engine::Tween::KillAll(r);
-        engine::Tween::Fade(r, rawAlpha, seconds);
-    }
+    ::FadeBackdrops(bg.Get(), rawImg_bg.Get(), bgAlpha, rawAlpha, seconds);
 }
 
 engine::Coroutine LuckySkinUI::DelayShowGiveUp() {

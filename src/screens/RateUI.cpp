@@ -12,7 +12,7 @@
 #include "progress/PlayerData.h"
 #include "screens/RewardUI.h"
 #include "sdk/InlandSdkTools.h"
-#include "screens/ScreenLookup.h"
+#include "screens/ScreenParts.h"
 
 void RateUI::Reflect(engine::TypeBuilder<RateUI>& t) {
     t.Field("bg", &RateUI::bg)

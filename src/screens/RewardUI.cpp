@@ -16,7 +16,7 @@
 #include "level/GameManager.h"
 #include "level/SceneMangment.h"
 #include "screens/ShopUI.h"
-#include "screens/ScreenLookup.h"
+#include "screens/ScreenParts.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "screens/ShopPageItem.h"
 #include "sdk/GameADManager.h"
 #include "sdk/InlandSdkTools.h"
-#include "screens/ScreenLookup.h"
+#include "screens/ScreenParts.h"
 
 namespace {
 

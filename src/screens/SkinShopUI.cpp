@@ -14,7 +14,7 @@
 #include "level/SceneMangment.h"
 #include "sdk/GameADManager.h"
 #include "sdk/InlandSdkTools.h"
-#include "screens/ScreenLookup.h"
+#include "screens/ScreenParts.h"
 
 namespace {
 
@@ -79,14 +79,7 @@ void SkinShopUI::OnDisable() {
 }
 
 void SkinShopUI::FadeBackdrops(float bgAlpha, float rawAlpha, float seconds) {
-    if (engine::Image* b = bg.Get()) {
-        engine::Tween::KillAll(b);
-        engine::Tween::Fade(b, bgAlpha, seconds);
-    }
-    if (engine::RawImage* r = rawImg_bg.Get()) {
-        engine::Tween::KillAll(r);
-        engine::Tween::Fade(r, rawAlpha, seconds);
-    }
+    ::FadeBackdrops(bg.Get(), rawImg_bg.Get(), bgAlpha, rawAlpha, seconds);
 }
 
 engine::Coroutine SkinShopUI::DelayShowGiveUp() {
