@@ -31,6 +31,7 @@ struct Renderer::Impl {
     std::unique_ptr<gl::UIPass> ui;
     RenderStats stats;
     uint64_t frame = 0;
+    GLsync inFlight = nullptr;  // the fence after the last frame presented
 
     Impl(Window& w, RendererOptions o) : window(w), options(std::move(o)) {}
 
@@ -87,6 +88,7 @@ Renderer::~Renderer() {
     // The window should outlive the renderer; if it went first, the GL calls
     // below have no context and do nothing.
     if (impl_->window.isOpen() && !impl_->options.nullDevice) impl_->window.MakeCurrent();
+    if (impl_->inFlight) impl_->api.DeleteSync(impl_->inFlight);
     impl_->ui.reset();
     impl_->scene.reset();
     impl_->target.reset();
@@ -130,6 +132,14 @@ void Renderer::Present() {
     if (!m.windowed) return;
     m.target->ResolveToWindow();
     m.window.SwapBuffers();
+    // Swapping need not wait for the GPU (SDL's offscreen surfaces never do),
+    // and a software rasterizer then queues every frame the CPU sends without
+    // bound, hundreds of megabytes a minute: keep at most one frame in flight.
+    if (m.inFlight) {
+        m.api.ClientWaitSync(m.inFlight, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull);
+        m.api.DeleteSync(m.inFlight);
+    }
+    m.inFlight = m.api.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
 void Renderer::Finish() {

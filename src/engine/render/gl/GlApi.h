@@ -26,6 +26,7 @@ namespace engine::gl {
     X(PFNGLBUFFERSUBDATAPROC, BufferSubData)                         \
     X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus)       \
     X(PFNGLCLEARPROC, Clear)                                         \
+    X(PFNGLCLIENTWAITSYNCPROC, ClientWaitSync)                       \
     X(PFNGLCLEARCOLORPROC, ClearColor)                               \
     X(PFNGLCOLORMASKPROC, ColorMask)                                 \
     X(PFNGLCOMPILESHADERPROC, CompileShader)                         \
@@ -37,6 +38,7 @@ namespace engine::gl {
     X(PFNGLDELETEPROGRAMPROC, DeleteProgram)                         \
     X(PFNGLDELETERENDERBUFFERSPROC, DeleteRenderbuffers)             \
     X(PFNGLDELETESHADERPROC, DeleteShader)                           \
+    X(PFNGLDELETESYNCPROC, DeleteSync)                               \
     X(PFNGLDELETETEXTURESPROC, DeleteTextures)                       \
     X(PFNGLDELETEVERTEXARRAYSPROC, DeleteVertexArrays)               \
     X(PFNGLDEPTHFUNCPROC, DepthFunc)                                 \
@@ -47,6 +49,7 @@ namespace engine::gl {
     X(PFNGLENABLEPROC, Enable)                                       \
     X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray)     \
     X(PFNGLDISABLEVERTEXATTRIBARRAYPROC, DisableVertexAttribArray)   \
+    X(PFNGLFENCESYNCPROC, FenceSync)                                 \
     X(PFNGLFINISHPROC, Finish)                                       \
     X(PFNGLFLUSHPROC, Flush)                                         \
     X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, FramebufferRenderbuffer)     \
