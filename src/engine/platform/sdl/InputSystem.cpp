@@ -25,7 +25,8 @@ InputSystem::~InputSystem() {
 }
 
 void InputSystem::PollInput() {
-    Input::BeginFrame();
+    // The engine clears the press edges at the end of each frame; clearing
+    // them here too would drop presses fed between frames (driver taps).
     if (!eventsInit_) return;
     SDL_Event e;
     while (SDL_PollEvent(&e)) HandleEvent(e);

@@ -58,25 +58,40 @@ protected:
         Push(e);
     }
 
+    // One frame's input: the edges of the last frame end with it, as the engine ends them.
+    void Frame() {
+        Input::BeginFrame();
+        input.PollInput();
+    }
+
     Engine engine{true};
     InputSystem input{engine, nullptr};
 };
 
+TEST_F(InputSystemTest, APressFedBetweenFramesReachesTheFrameThatPolls) {
+    // The automation driver presses, then runs a frame, which polls SDL first.
+    Input::BeginFrame();
+    Input::PointerPress({20, 30});
+    input.PollInput();
+    EXPECT_TRUE(Input::pointerPressedThisFrame());
+    EXPECT_TRUE(Input::pointerDown());
+}
+
 TEST_F(InputSystemTest, MouseIsThePointerWithTheOriginAtTheBottomLeft) {
     Mouse(SDL_MOUSEBUTTONDOWN, 100, 200);
-    input.PollInput();
+    Frame();
     EXPECT_TRUE(Input::pointerPressedThisFrame());
     EXPECT_TRUE(Input::pointerDown());
     EXPECT_EQ(Input::pointerPosition(), (Vector2{100, 760}));
 
     Motion(150, 260);
-    input.PollInput();
+    Frame();
     EXPECT_FALSE(Input::pointerPressedThisFrame());
     EXPECT_TRUE(Input::pointerDown());
     EXPECT_EQ(Input::pointerPosition(), (Vector2{150, 700}));
 
     Mouse(SDL_MOUSEBUTTONUP, 160, 300);
-    input.PollInput();
+    Frame();
     EXPECT_TRUE(Input::pointerReleasedThisFrame());
     EXPECT_FALSE(Input::pointerDown());
     EXPECT_EQ(Input::pointerPosition(), (Vector2{160, 660}));
@@ -85,7 +100,7 @@ TEST_F(InputSystemTest, MouseIsThePointerWithTheOriginAtTheBottomLeft) {
 TEST_F(InputSystemTest, PressAndReleaseInOneFrameAreBothSeen) {
     Mouse(SDL_MOUSEBUTTONDOWN, 10, 10);
     Mouse(SDL_MOUSEBUTTONUP, 10, 10);
-    input.PollInput();
+    Frame();
     EXPECT_TRUE(Input::pointerPressedThisFrame());
     EXPECT_TRUE(Input::pointerReleasedThisFrame());
     EXPECT_FALSE(Input::pointerDown());
@@ -93,7 +108,7 @@ TEST_F(InputSystemTest, PressAndReleaseInOneFrameAreBothSeen) {
 
 TEST_F(InputSystemTest, FirstTouchIsThePointerAndOtherFingersAreNot) {
     Finger(SDL_FINGERDOWN, 7, 0.5f, 0.25f);
-    input.PollInput();
+    Frame();
     EXPECT_TRUE(Input::pointerPressedThisFrame());
     EXPECT_EQ(Input::pointerPosition(), (Vector2{270, 720}));
 
@@ -102,21 +117,21 @@ TEST_F(InputSystemTest, FirstTouchIsThePointerAndOtherFingersAreNot) {
     // The mouse events SDL makes up from touches would count the touch twice.
     Mouse(SDL_MOUSEBUTTONUP, 1, 1, SDL_TOUCH_MOUSEID);
     Finger(SDL_FINGERMOTION, 7, 0.25f, 0.5f);
-    input.PollInput();
+    Frame();
     EXPECT_TRUE(Input::pointerDown());
     EXPECT_FALSE(Input::pointerReleasedThisFrame());
     EXPECT_EQ(Input::pointerPosition(), (Vector2{135, 480}));
 
     Finger(SDL_FINGERUP, 8, 0.8f, 0.8f);
-    input.PollInput();
+    Frame();
     EXPECT_TRUE(Input::pointerDown());
     Finger(SDL_FINGERUP, 7, 0.25f, 0.5f);
-    input.PollInput();
+    Frame();
     EXPECT_TRUE(Input::pointerReleasedThisFrame());
     EXPECT_FALSE(Input::pointerDown());
     // The next first finger is the pointer again.
     Finger(SDL_FINGERDOWN, 9, 0, 1);
-    input.PollInput();
+    Frame();
     EXPECT_TRUE(Input::pointerPressedThisFrame());
     EXPECT_EQ(Input::pointerPosition(), (Vector2{0, 0}));
 }
@@ -132,40 +147,40 @@ TEST_F(InputSystemTest, EscapeAndAndroidBackAreTheBackKey) {
     for (const Case& c : cases) {
         SCOPED_TRACE(SDL_GetKeyName(c.sym));
         Key(c.sym, c.repeat);
-        input.PollInput();
+        Frame();
         EXPECT_EQ(Input::backPressedThisFrame(), c.back);
-        input.PollInput();
+        Frame();
         EXPECT_FALSE(Input::backPressedThisFrame());
     }
 }
 
 TEST_F(InputSystemTest, FocusAndMinimisingPauseTheEngine) {
     WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
-    input.PollInput();
+    Frame();
     EXPECT_TRUE(engine.paused());
     WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
-    input.PollInput();
+    Frame();
     EXPECT_FALSE(engine.paused());
 
     WindowEvent(SDL_WINDOWEVENT_MINIMIZED);
-    input.PollInput();
+    Frame();
     EXPECT_TRUE(engine.paused());
     // Focus back while still minimised: still paused.
     WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
-    input.PollInput();
+    Frame();
     EXPECT_TRUE(engine.paused());
     WindowEvent(SDL_WINDOWEVENT_RESTORED);
-    input.PollInput();
+    Frame();
     EXPECT_FALSE(engine.paused());
 
     SDL_Event bg{};
     bg.type = SDL_APP_DIDENTERBACKGROUND;
     Push(bg);
-    input.PollInput();
+    Frame();
     EXPECT_TRUE(engine.paused());
     bg.type = SDL_APP_DIDENTERFOREGROUND;
     Push(bg);
-    input.PollInput();
+    Frame();
     EXPECT_FALSE(engine.paused());
 }
 
@@ -174,6 +189,6 @@ TEST_F(InputSystemTest, QuitAsksTheEngineToStop) {
     e.type = SDL_QUIT;
     Push(e);
     EXPECT_FALSE(engine.quitRequested());
-    input.PollInput();
+    Frame();
     EXPECT_TRUE(engine.quitRequested());
 }
