@@ -1,0 +1,57 @@
+// The crash check: the game is killed with SIGKILL at random moments while a
+// player buys, collects and wins, and is started again on the same data
+// folder. After every kill the shop file and the preferences must load, and
+// everything the game had committed before the kill must be there.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "Player.h"
+
+namespace crashcheck {
+
+struct CrashOptions {
+    std::filesystem::path self;     // this executable, run as the game ("play")
+    std::filesystem::path assets;
+    std::filesystem::path dataDir;  // empty: a temporary folder, removed afterwards
+    int kills = 20;
+    uint64_t seed = 1;
+    int maxDelayMs = 400;           // longest wait between a move's start and the kill
+    double answerTimeout = 120;     // seconds to wait for one answer of the game
+};
+
+struct CrashReport {
+    int kills = 0;
+    int restarts = 0;
+    int checks = 0;
+    int quietKills = 0;     // killed between moves: the committed state must come back exactly
+    int inFlightKills = 0;  // killed during a move: nothing committed may be lost
+    int levelsPassed = 0;   // the level counter at the end
+    int owned = 0;
+    double seconds = 0;
+    std::vector<std::string> failures;
+};
+
+// What may come back after a kill: `exact` when the game was idle, else at
+// least the committed state (the level counter only goes up, owned items stay
+// owned). Empty when it holds, else what was lost.
+std::string CompareAfterKill(const Progress& committed, const Progress& loaded, bool exact);
+
+// The player's files as they are on disk: the shop file read as a table
+// stream and the preferences database's own integrity check. Fills `owned`
+// from the shop file. Empty when both load, else why not.
+std::string CheckFiles(const std::filesystem::path& dataDir, std::vector<uint32_t>& owned);
+
+CrashReport RunCrashCheck(const CrashOptions& options, std::ostream& log);
+
+// The game side: plays on `options.dataDir`, writing one line of its
+// progress (JSON) to `protocolFd` at the start and after every move, and
+// making the next move only when a byte arrives on standard input. Returns
+// the exit code.
+int PlayForCheck(const PlayerOptions& options, int protocolFd);
+
+}  // namespace crashcheck
