@@ -246,7 +246,9 @@ CrashReport RunCrashCheck(const CrashOptions& given, std::ostream& log) {
         if (!alive) break;
         exact = std::uniform_int_distribution<int>(0, 2)(rng) == 0;
         if (!exact) {
-            game.Go();
+            // A few moves asked for at once, so that the kill lands inside one
+            // of them rather than after the first has ended.
+            for (int n = std::uniform_int_distribution<int>(1, 4)(rng); n > 0; --n) game.Go();
             std::this_thread::sleep_for(
                 std::chrono::milliseconds(std::uniform_int_distribution<int>(0, o.maxDelayMs)(rng)));
         }

@@ -20,7 +20,7 @@ struct CrashOptions {
     std::filesystem::path dataDir;  // empty: a temporary folder, removed afterwards
     int kills = 20;
     uint64_t seed = 1;
-    int maxDelayMs = 400;           // longest wait between a move's start and the kill
+    int maxDelayMs = 80;            // longest wait between the moves' start and the kill (a level takes ~35 ms)
     double answerTimeout = 120;     // seconds to wait for one answer of the game
 };
 

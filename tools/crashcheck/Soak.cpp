@@ -7,6 +7,7 @@
 
 #include "PlaySession.h"
 #include "Player.h"
+#include "sdk/SdkRecorder.h"
 
 namespace crashcheck {
 
@@ -76,7 +77,10 @@ SoakReport RunSoak(const SoakOptions& o, std::ostream& log) {
         }
         if (report.errors.size() > 1000) break;  // a flood says enough
         const int level = player.Now().level;
-        if (level >= o.earlyMark && report.hwmEarlyKb == 0) report.hwmEarlyKb = PeakRssKb();
+        if (level >= o.earlyMark && report.hwmEarlyKb == 0) {
+            report.hwmEarlyKb = PeakRssKb();
+            report.sdkCallsEarly = SdkRecorder::Instance().calls().size();
+        }
         if (level >= lastLogged + 100) {
             lastLogged = level - level % 100;
             double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
@@ -91,6 +95,7 @@ SoakReport RunSoak(const SoakOptions& o, std::ostream& log) {
     report.retried = player.retried();
     report.stuck = player.stuck();
     report.hwmEndKb = PeakRssKb();
+    report.sdkCallsEnd = SdkRecorder::Instance().calls().size();
     report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     return report;
 }

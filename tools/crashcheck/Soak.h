@@ -24,6 +24,8 @@ struct SoakReport {
     int played = 0;       // solutions played (a lost level is played again)
     int purchases = 0;
     int videos = 0;       // rewarded videos asked for
+    size_t sdkCallsEarly = 0;  // SDK calls the desktop SDK holds in its record at the early mark
+    size_t sdkCallsEnd = 0;    // and at the end
     long hwmEarlyKb = 0;  // peak resident memory at the early mark
     long hwmEndKb = 0;    // and at the end
     double seconds = 0;

@@ -46,6 +46,8 @@ int main(int argc, char** argv) {
     if (*playCmd) {
         play.assets = assets;
         play.dataDir = playData;
+        // Rewarded videos on the bonus screens bring skins too: more ownership to lose.
+        play.varyBonus = true;
         return crashcheck::PlayForCheck(play, 3);
     }
     if (*killCmd) {
@@ -65,6 +67,7 @@ int main(int argc, char** argv) {
     crashcheck::SoakReport r = crashcheck::RunSoak(soak, std::cout);
     nlohmann::json j{{"levels", r.levels},       {"played", r.played},       {"purchases", r.purchases},
                      {"videos", r.videos},       {"peakRssEarlyKb", r.hwmEarlyKb}, {"peakRssEndKb", r.hwmEndKb},
+                     {"sdkCallsRecordedEarly", r.sdkCallsEarly}, {"sdkCallsRecordedEnd", r.sdkCallsEnd},
                      {"memoryFlat", crashcheck::MemoryFlat(r.hwmEarlyKb, r.hwmEndKb)},
                      {"errors", r.errors.size()}, {"retried", r.retried.size()}, {"stuck", r.stuck}, {"seconds", r.seconds},
                      {"levelsPerSecond", r.seconds > 0 ? r.levels / r.seconds : 0}};
