@@ -8,6 +8,7 @@
 #include "PlaySession.h"
 #include "Player.h"
 #include "sdk/SdkRecorder.h"
+#include "sdksim/SdkSimulator.h"
 
 namespace crashcheck {
 
@@ -80,6 +81,7 @@ SoakReport RunSoak(const SoakOptions& o, std::ostream& log) {
         if (level >= o.earlyMark && report.hwmEarlyKb == 0) {
             report.hwmEarlyKb = PeakRssKb();
             report.sdkCallsEarly = SdkRecorder::Instance().calls().size();
+            report.eventsEarly = SdkSimulator::Instance().events().size();
         }
         if (level >= lastLogged + 100) {
             lastLogged = level - level % 100;
@@ -96,6 +98,7 @@ SoakReport RunSoak(const SoakOptions& o, std::ostream& log) {
     report.stuck = player.stuck();
     report.hwmEndKb = PeakRssKb();
     report.sdkCallsEnd = SdkRecorder::Instance().calls().size();
+    report.eventsEnd = SdkSimulator::Instance().events().size();
     report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     return report;
 }

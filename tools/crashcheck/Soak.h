@@ -26,6 +26,8 @@ struct SoakReport {
     int videos = 0;       // rewarded videos asked for
     size_t sdkCallsEarly = 0;  // SDK calls the desktop SDK holds in its record at the early mark
     size_t sdkCallsEnd = 0;    // and at the end
+    size_t eventsEarly = 0;    // analytics events it holds at the early mark
+    size_t eventsEnd = 0;      // and at the end
     long hwmEarlyKb = 0;  // peak resident memory at the early mark
     long hwmEndKb = 0;    // and at the end
     double seconds = 0;

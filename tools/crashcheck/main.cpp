@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
     nlohmann::json j{{"levels", r.levels},       {"played", r.played},       {"purchases", r.purchases},
                      {"videos", r.videos},       {"peakRssEarlyKb", r.hwmEarlyKb}, {"peakRssEndKb", r.hwmEndKb},
                      {"sdkCallsRecordedEarly", r.sdkCallsEarly}, {"sdkCallsRecordedEnd", r.sdkCallsEnd},
+                     {"analyticsEventsHeldEarly", r.eventsEarly}, {"analyticsEventsHeldEnd", r.eventsEnd},
                      {"memoryFlat", crashcheck::MemoryFlat(r.hwmEarlyKb, r.hwmEndKb)},
                      {"errors", r.errors.size()}, {"retried", r.retried.size()}, {"stuck", r.stuck}, {"seconds", r.seconds},
                      {"levelsPerSecond", r.seconds > 0 ? r.levels / r.seconds : 0}};
