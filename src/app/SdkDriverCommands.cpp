@@ -65,12 +65,15 @@ void AddSdkDriverCommands(engine::AutomationDriver& driver, engine::Engine& engi
                         if (a[0] == "video") return Video(a);
                         if (a[0] == "calls") {
                             if (a.size() != 1) throw DriverError("usage: sdk calls");
-                            const auto& calls = SdkRecorder::Instance().calls();
-                            if (*callsSeen > calls.size()) *callsSeen = 0;
+                            // Counted over the whole run: the record drops its oldest calls.
+                            const SdkRecorder& rec = SdkRecorder::Instance();
+                            const auto& calls = rec.calls();
+                            const size_t total = rec.dropped() + calls.size();
+                            if (*callsSeen > total) *callsSeen = 0;
                             Json out = Json::array();
-                            for (size_t i = *callsSeen; i < calls.size(); ++i)
+                            for (size_t i = std::max(*callsSeen, rec.dropped()) - rec.dropped(); i < calls.size(); ++i)
                                 out.push_back(Json{{"method", calls[i].method}, {"args", calls[i].args}});
-                            *callsSeen = calls.size();
+                            *callsSeen = total;
                             return Json{{"calls", out}};
                         }
                         throw DriverError("unknown sdk command \"" + a[0] + "\"");

@@ -12,6 +12,11 @@ SdkRecorder& SdkRecorder::Instance() {
 }
 
 void SdkRecorder::Record(std::string method, std::vector<std::string> args) {
+    if (calls_.size() >= kMaxCalls) {
+        const size_t drop = kMaxCalls / 2;
+        calls_.erase(calls_.begin(), calls_.begin() + static_cast<std::ptrdiff_t>(drop));
+        dropped_ += drop;
+    }
     calls_.push_back(SdkCall{std::move(method), std::move(args)});
 }
 
@@ -43,6 +48,7 @@ bool SdkRecorder::ShowState(const std::string& key) const {
 
 void SdkRecorder::Reset() {
     calls_.clear();
+    dropped_ = 0;
     configInt_.clear();
     configBool_.clear();
     showState_.clear();

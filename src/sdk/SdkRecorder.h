@@ -25,13 +25,22 @@ class SdkRecorder {
 public:
     static SdkRecorder& Instance();
 
+    // A long run keeps only the most recent calls: at kMaxCalls the older
+    // half is dropped, so the record stays bounded and recent counts hold.
+    static constexpr size_t kMaxCalls = 20000;
     void Record(std::string method, std::vector<std::string> args = {});
     const std::vector<SdkCall>& calls() const { return calls_; }
+    // How many calls were dropped from the front since the last reset: the
+    // call at calls()[i] is call number dropped() + i of the run.
+    size_t dropped() const { return dropped_; }
     // The calls of one SDK method, in order.
     std::vector<SdkCall> CallsOf(const std::string& method) const;
     // How many times the SDK was asked `method` with exactly `args`.
     int Count(const std::string& method, const std::vector<std::string>& args) const;
-    void ClearCalls() { calls_.clear(); }
+    void ClearCalls() {
+        dropped_ += calls_.size();
+        calls_.clear();
+    }
 
     void SetConfigInt(const std::string& key, int value) { configInt_[key] = value; }
     void SetConfigBoolean(const std::string& key, bool value) { configBool_[key] = value; }
@@ -51,6 +60,7 @@ public:
 
 private:
     std::vector<SdkCall> calls_;
+    size_t dropped_ = 0;
     std::map<std::string, int> configInt_;
     std::map<std::string, bool> configBool_;
     std::map<std::string, bool> showState_;

@@ -143,6 +143,13 @@ void SdkSimulator::Record(const std::string& method, const std::vector<std::stri
 
 void SdkSimulator::Analytics(const std::string& method, const std::vector<std::string>& args) {
     Json line{{"method", method}, {"args", args}, {"time", engine::Time::timeAsDouble()}};
+    // The file keeps every event; memory keeps what the driver has not taken
+    // yet, and of that only the most recent in a long run.
+    if (events_.size() >= kMaxEvents) {
+        const size_t drop = kMaxEvents / 2;
+        events_.erase(events_.begin(), events_.begin() + static_cast<std::ptrdiff_t>(drop));
+        eventsTaken_ = eventsTaken_ > drop ? eventsTaken_ - drop : 0;
+    }
     events_.push_back(line);
     std::filesystem::path file = engine::DataFolder::Current().PathOf(kAnalyticsFile);
     std::ofstream out(file, std::ios::app);
@@ -155,7 +162,8 @@ void SdkSimulator::Analytics(const std::string& method, const std::vector<std::s
 
 std::vector<SdkSimulator::Json> SdkSimulator::TakeEvents() {
     std::vector<Json> out(events_.begin() + static_cast<std::ptrdiff_t>(eventsTaken_), events_.end());
-    eventsTaken_ = events_.size();
+    events_.clear();
+    eventsTaken_ = 0;
     return out;
 }
 

@@ -123,6 +123,7 @@ private:
     float payAmount_ = 0;
 
     std::shared_ptr<engine::JavaPeer> activityPeer_;
+    static constexpr size_t kMaxEvents = 4000;
     std::vector<Json> events_;
     size_t eventsTaken_ = 0;
     std::unique_ptr<SdkSimOverlay> overlay_;

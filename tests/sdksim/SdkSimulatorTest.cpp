@@ -180,6 +180,29 @@ TEST_F(SdkDriverTest, CommandsSetAnswersAndReadCallsAndEvents) {
     EXPECT_EQ(Count("CustomEvent", {"AD_Finish_"}), 0);
 }
 
+// A long session must not grow without end: the records keep their recent
+// part, and the driver's reports since the last call stay exact.
+TEST_F(SdkDriverTest, TheRecordsOfALongRunStayBoundedAndTheReportsExact) {
+    SdkRecorder& rec = SdkRecorder::Instance();
+    Run("sdk calls\nevents\n");
+    const size_t many = SdkRecorder::kMaxCalls * 2 + 17;
+    for (size_t i = 0; i < many; ++i) sdk()->CustomEvent("e" + std::to_string(i));
+    EXPECT_LE(rec.calls().size(), SdkRecorder::kMaxCalls);
+    EXPECT_EQ(rec.calls().back(), (SdkCall{"CustomEvent", {"e" + std::to_string(many - 1)}}));
+    EXPECT_EQ(rec.Count("CustomEvent", {"e" + std::to_string(many - 2)}), 1) << "recent calls are still counted";
+
+    sdk()->CustomEvent("last");
+    std::vector<Json> r = Run("sdk calls\nsdk calls\nevents\n");
+    // What the record still holds of the calls since the last report, ending with the newest.
+    Json calls = r[0]["calls"];
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back(), (Json{{"method", "CustomEvent"}, {"args", {"last"}}}));
+    EXPECT_EQ(r[1]["calls"], Json::array());
+    EXPECT_LE(r[2]["events"].size(), 4000u);
+    EXPECT_EQ(r[2]["events"].back()["args"], Json::array({"last"}));
+    EXPECT_TRUE(sim().events().empty()) << "events the driver took are not kept";
+}
+
 TEST_F(SdkDriverTest, ABadCommandIsAnErrorNamingItsLine) {
     const char* bad[] = {"sdk video sometimes\n", "sdk config onlykey\n", "sdk\n", "sdk dance\n", "events now\n"};
     for (const char* line : bad) {
