@@ -6,21 +6,16 @@
 #   KILLS=300 SEED=1 BUILD=build-crash scripts/crash_consistency.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${BUILD:-build-crash}
 kills=${KILLS:-300}
 seed=${SEED:-1}
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" \
-    -DCUPDROP_BENCH=OFF >/dev/null
-fi
-nice cmake --build "$build" -j "${JOBS:-4}" --target crashcheck >/dev/null
+crashcheck=$(scripts/build_crashcheck.sh)
 
 # The player's folder is kept when the run fails, for a look at the files.
 data=$(mktemp -d /tmp/cupdrop-crash-XXXXXX)
-if "$build/tools/crashcheck/crashcheck" kill --kills "$kills" --seed "$seed" --data-dir "$data/data"; then
+if "$crashcheck" kill --kills "$kills" --seed "$seed" --data-dir "$data/data"; then
   rm -rf "$data"
 else
   echo "failed; the player's folder and the game's log are in $data" >&2

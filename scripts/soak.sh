@@ -8,23 +8,18 @@
 #   LEVELS=2000 SEEDS=1 BUILD=build-crash scripts/soak.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${BUILD:-build-crash}
 levels=${LEVELS:-2000}
 seeds=${SEEDS:-1}
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" \
-    -DCUPDROP_BENCH=OFF >/dev/null
-fi
-nice cmake --build "$build" -j "${JOBS:-4}" --target crashcheck >/dev/null
+crashcheck=$(scripts/build_crashcheck.sh)
 
 out=$(mktemp -d /tmp/cupdrop-soak-XXXXXX)
 pids=()
 for seed in $seeds; do
   # The game's own log (stderr) goes to a file; the run's report to another.
-  "$build/tools/crashcheck/crashcheck" soak --levels "$levels" --seed "$seed" \
+  "$crashcheck" soak --levels "$levels" --seed "$seed" \
     >"$out/soak-$seed.txt" 2>"$out/game-$seed.log" &
   pids+=($!)
 done
