@@ -22,8 +22,13 @@ void BallsController::Awake() { gameMnager = scene()->FindObjectOfType<GameManag
 void BallsController::FixedUpdate() {
     engine::Vector3 p = transform()->position();
     if (p.y >= kWorldFloorY && std::abs(p.x) <= kWorldHalfWidth && std::abs(p.z) <= kWorldHalfWidth) return;
-    spdlog::error("ball {} left the level without touching a boundary at ({:.1f}, {:.1f}, {:.1f}); removed",
-                  gameObject()->Path(), p.x, p.y, p.z);
+    if (metBoundary_) {
+        // Lost the ordinary way and still falling behind the result screen: nothing is wrong.
+        spdlog::debug("ball {} fell out of the world after a boundary; removed", gameObject()->Path());
+    } else {
+        spdlog::error("ball {} left the level without touching a boundary at ({:.1f}, {:.1f}, {:.1f}); removed",
+                      gameObject()->Path(), p.x, p.y, p.z);
+    }
     if (GameManager* gm = gameMnager.Get()) gm->LevelFailed = true;
     // Off at once, so it is neither counted nor reported again; gone at the frame's end.
     gameObject()->SetActive(false);
@@ -45,5 +50,8 @@ void BallsController::OnTriggerEnter(engine::Collider* other) {
         scene()->Destroy(hit, 0.2f);
         if (PlayerData* data = PlayerData::Instance()) data->SetCurKeyLv();
     }
-    if (hit->CompareTag("Boundery") && gm) gm->LevelFailed = true;
+    if (hit->CompareTag("Boundery")) {
+        metBoundary_ = true;
+        if (gm) gm->LevelFailed = true;
+    }
 }

@@ -1,7 +1,8 @@
 // BallsController: on every ball. A ball takes the key it touches and loses
 // the level when it touches a "Boundery" volume. A ball that leaves the world
 // without meeting a boundary (a hole in a level) is removed and loses the
-// level too, so a lost ball can never let the others complete it.
+// level too, so a lost ball can never let the others complete it; one that met
+// a boundary first is removed quietly when it falls that far.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -24,4 +25,8 @@ public:
     void Awake() override;
     void FixedUpdate() override;
     void OnTriggerEnter(engine::Collider* other) override;
+
+private:
+    // Set by the first boundary touched; such a ball may fall out of the world without an error.
+    bool metBoundary_ = false;
 };

@@ -152,6 +152,22 @@ TEST_F(LevelScenario, ABallLostThroughAHoleIsReportedAsAnError) {
     EXPECT_EQ(State()["cupEntries"], 0);
 }
 
+// Behind the failed screen a lost ball goes on falling; once it met a
+// boundary, leaving the world is no error, and it is still removed.
+TEST_F(LevelScenario, ABallThatMetABoundaryFallsOutOfTheWorldQuietly) {
+    One("level levels/t_through");
+    Json s = StepUntilJudged();
+    EXPECT_EQ(s["failed"], true);
+    One("wait 4");  // far enough to pass the world's floor
+    s = State();
+    EXPECT_EQ(s["balls"], 0) << "the ball is removed below the floor";
+    EXPECT_EQ(s["failed"], true);
+    Json log = One("log");
+    ASSERT_FALSE(log["lines"].empty()) << "the level's start is in the log";
+    for (const auto& line : log["lines"])
+        EXPECT_EQ(line.get<std::string>().find("left the level without touching a boundary"), std::string::npos) << line;
+}
+
 TEST_F(LevelScenario, AKeyIsTakenOnceWithItsSoundAndEffect) {
     One("level levels/t_key");
     EXPECT_EQ(One("find /LevelParent/t_key/Key")["found"], true);

@@ -74,9 +74,11 @@ def funnel(y, gap_x=0.0, colour=PASTEL["cream"], half_width=3.2, gap=1.1, prefix
     """Two slanted planks that lead anything falling onto them to a gap."""
     left_len = half_width + gap_x - gap / 2
     right_len = half_width - gap_x - gap / 2
+    # The chute walls end below the planks' inner ends: a wall top standing
+    # proud of a plank makes a notch at the lip where a ball can come to rest.
     chute = [
-        box(prefix + "ChuteLeft", (gap_x - gap / 2 - 0.05, y - 0.4, 0), (0.1, 1.0, 1.2), colour),
-        box(prefix + "ChuteRight", (gap_x + gap / 2 + 0.05, y - 0.4, 0), (0.1, 1.0, 1.2), colour),
+        box(prefix + "ChuteLeft", (gap_x - gap / 2 - 0.05, y - 0.5, 0), (0.1, 0.8, 1.2), colour),
+        box(prefix + "ChuteRight", (gap_x + gap / 2 + 0.05, y - 0.5, 0), (0.1, 0.8, 1.2), colour),
     ]
     return chute + [
         box(prefix + "FunnelLeft", (gap_x - gap / 2 - left_len / 2 * 0.94, y + left_len * 0.17, 0), (left_len, 0.15, 1.2),
@@ -236,6 +238,8 @@ write_test("t_cap", [shelf] + balls_at((0.2, 1.9, 0)) + [cup("Cup", (2.2, -1.4, 
 # A ball falls through a hole: nothing below it but the end of the world.
 write_test("t_hole", parked() + balls_at((0, 2, 0)) + [
     box("BounderyLeft", (-5.5, 1, 0), (1, 16, 4), "", trigger=True, tag="Boundery", render=False)])
+# A ball falls through the bottom boundary and on out of the world.
+write_test("t_through", parked() + balls_at((0, 2, 0)) + boundaries())
 # Bad templates: no container, and no balls.
 write_test("t_no_container", balls_at((0, 2, 0)) + [cup("Cup", (0, -1.4, 0), 1, PASTEL["pink"])])
 write_test("t_no_balls", parked() + [cup("Cup", (0, -1.4, 0), 1, PASTEL["pink"])] + boundaries())
