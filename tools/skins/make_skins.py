@@ -458,6 +458,32 @@ CHARACTERS = {
 }
 
 
+# Round decorations get as many facets as their size on screen needs: a
+# container is about 250 px wide, so an eye or a paw drawn with the default
+# 32 x 16 sphere spent a thousand triangles on a few pixels, and a face of
+# them made most of a frame's triangles on a software rasteriser.
+def facets(size):
+    if size >= 0.5:
+        return 32, 16
+    if size >= 0.2:
+        return 20, 10
+    return 12, 6
+
+
+def tessellate(o, scale=1.0):
+    s = o.get("transform", {}).get("scale", [1, 1, 1])
+    scale *= max(abs(s[0]), abs(s[1]))
+    for c in o.get("components", []):
+        if c["type"] == "MeshFilter" and c.get("shape") in ("sphere", "capsule", "cylinder", "cone") \
+                and "segments" not in c:
+            size = c.get("radius", 0.5) * scale
+            c["segments"], rings = facets(size)
+            if c["shape"] in ("sphere", "capsule"):
+                c["rings"] = rings
+    for ch in o.get("children", []):
+        tessellate(ch, scale)
+
+
 def character_model(look, reference):
     """The level's container with this look: the same bodies and colliders, new colours and a face."""
     root = {"name": reference["name"]}
@@ -473,6 +499,8 @@ def character_model(look, reference):
                 c["materials"] = [mat(look["fur"], gloss)]
         children.append(p)
     look_parts = [panel(look["face"], look.get("face_gloss", 0.15))] + look["parts"]
+    for part_obj in look_parts:
+        tessellate(part_obj)
     children.append({"name": "Look", "children": look_parts})
     root["children"] = children
     return root
