@@ -6,29 +6,21 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <cstdlib>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <memory>
-#include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
-#include "app/GameApp.h"
-#include "engine/app/AutomationDriver.h"
-#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
-#include "engine/platform/DeviceServices.h"
 #include "engine/render/Bitmap.h"
 #include "level/GameManager.h"
 #include "progress/PlayerData.h"
 #include "screens/GachaLogic.h"
 #include "screens/GachaUI.h"
-#include "sdk/SdkRecorder.h"
-#include "sdksim/SdkSimulator.h"
+#include "screens/ScreenGame.h"
 
 namespace gacha {
 
@@ -41,45 +33,22 @@ inline const std::string kRewardPopup = "/Canvas/RewardUI";
 
 inline std::string ChestPath(int i) { return kPanel + "/trans_boxParent/Box" + std::to_string(i); }
 
-class GachaGame : public ::testing::Test {
+class GachaGame : public screengame::ScreenGame {
 protected:
-    void SetUp() override {
-        engine::Log::Init(true);
-        engine::Log::ClearCaptured();
-        char tmpl[] = "/tmp/cupdrop-gacha-XXXXXX";
-        root_ = mkdtemp(tmpl);
-        fs::path assets = MakeAssets();
-
-        GameOptions o;
-        o.headless = true;
-        o.seed = seed_;
-        o.dataDir = (root_ / "data").string();
-        o.assetDir = assets.string();
-        o.sdkSimulator = true;
-        engine::DeviceServices::Instance().Reset();
-        SdkRecorder::Instance().Reset();
-        SdkSimulator::Uninstall();
-        // Each test is a fresh run of the game: no best prize kept from another.
-        GachaLogic::Instance().Reset();
-        app_ = std::make_unique<GameApp>(o);
-        ASSERT_TRUE(app_->Setup());
-        driver_ = app_->MakeDriver();
-        Do("frames 1");  // the main scene's start-up
-        // Videos answer at once and complete; single tests change that.
+    std::string FolderName() const override { return "gacha"; }
+    uint64_t Seed() const override { return 7; }
+    bool WithSimulator() const override { return true; }
+    // Each test is a fresh run of the game: no best prize kept from another.
+    void BeforeStart() override { GachaLogic::Instance().Reset(); }
+    // Videos answer at once and complete; single tests change that.
+    void AfterStart() override {
         Do("sdk video ready");
         Do("sdk video complete");
-    }
-    void TearDown() override {
-        driver_.reset();
-        app_.reset();
-        SdkSimulator::Uninstall();
-        SdkRecorder::Instance().Reset();
-        fs::remove_all(root_);
     }
 
     // The packaged assets, linked, with the test levels under levels/ and a
     // plain stand-in picture for every skin whose own picture is missing.
-    fs::path MakeAssets() {
+    fs::path MakeAssets() override {
         const fs::path packaged = CUPDROP_ASSET_DIR;
         fs::path assets = root_ / "assets";
         fs::create_directories(assets / "levels");
@@ -126,22 +95,6 @@ protected:
         ASSERT_TRUE(b.SavePng(file.string())) << file;
     }
 
-    Json Do(const std::string& line) {
-        std::ostringstream out;
-        bool failed = false;
-        driver_->RunLine(line, ++lineNo_, out, failed);
-        Json j = Json::parse(out.str());
-        EXPECT_TRUE(j.value("ok", false)) << line << ": " << j.dump();
-        return j;
-    }
-
-    engine::GameObject* Find(const std::string& path) {
-        return app_->engine().scene().FindByPathIncludingInactive(path);
-    }
-    bool Shown(const std::string& path) {
-        engine::GameObject* g = Find(path);
-        return g && g->activeInHierarchy();
-    }
     int Keys() { return PlayerData::Instance()->GetKeyNum(); }
     int Coins() { return PlayerData::Instance()->GetPlayerCoin(); }
     void SetKeys(int n) { PlayerData::Instance()->SetKey(n - Keys()); }
@@ -182,22 +135,6 @@ protected:
         Do("wait 0.6");
         return true;
     }
-    int SdkCount(const std::string& method, const std::vector<std::string>& args) {
-        return SdkRecorder::Instance().Count(method, args);
-    }
-    void Shot(const std::string& name) {
-        const char* dir = std::getenv("CUPDROP_SHOTS_DIR");
-        fs::path png = (dir ? fs::path(dir) : root_) / name;
-        fs::create_directories(png.parent_path());
-        Do("screenshot " + png.string());
-        EXPECT_TRUE(fs::exists(png)) << png;
-    }
-
-    uint64_t seed_ = 7;
-    fs::path root_;
-    std::unique_ptr<GameApp> app_;
-    std::unique_ptr<engine::AutomationDriver> driver_;
-    int lineNo_ = 0;
 };
 
 }  // namespace gacha

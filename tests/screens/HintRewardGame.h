@@ -4,24 +4,16 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <cstdlib>
+#include <cstdint>
 #include <filesystem>
-#include <memory>
-#include <sstream>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
-#include "app/GameApp.h"
-#include "engine/app/AutomationDriver.h"
-#include "engine/core/Log.h"
-#include "engine/core/Scene.h"
-#include "engine/platform/DeviceServices.h"
 #include "engine/render/Bitmap.h"
-#include "sdk/SdkRecorder.h"
-#include "sdksim/SdkSimulator.h"
+#include "screens/ScreenGame.h"
 
 namespace hintreward {
 
@@ -63,17 +55,12 @@ inline void LinkTree(const fs::path& src, const fs::path& dst, const fs::path& r
     }
 }
 
-class HintRewardGame : public ::testing::Test {
+class HintRewardGame : public screengame::ScreenGame {
 protected:
-    void SetUp() override {
-        engine::Log::Init(true);
-        engine::Log::ClearCaptured();
-        char tmpl[] = "/tmp/cupdrop-hintreward-XXXXXX";
-        root_ = mkdtemp(tmpl);
-        const char* shots = std::getenv("CUPDROP_SHOTS_DIR");
-        shotDir_ = shots ? fs::path(shots) : root_ / "shots";
-        fs::create_directories(shotDir_);
-
+    std::string FolderName() const override { return "hintreward"; }
+    uint64_t Seed() const override { return 1; }
+    bool WithSimulator() const override { return false; }
+    fs::path MakeAssets() override {
         fs::path assets = root_ / "assets";
         LinkTree(CUPDROP_ASSET_DIR, assets);
         // A toast icon, and skin pictures for the items the tests show (only
@@ -85,46 +72,8 @@ protected:
             fs::path pic = assets / "Image/Model" / (std::string(icon) + ".png");
             if (!fs::exists(pic)) WritePicture(pic, 200, 180, colour);
         }
-
-        GameOptions o;
-        o.headless = true;
-        o.seed = 1;
-        o.dataDir = (root_ / "data").string();
-        o.assetDir = assets.string();
-        engine::DeviceServices::Instance().Reset();
-        SdkRecorder::Instance().Reset();
-        SdkSimulator::Uninstall();
-        app_ = std::make_unique<GameApp>(o);
-        ASSERT_TRUE(app_->Setup());
-        driver_ = app_->MakeDriver();
-        Do("frames 1");  // the main scene's start-up
+        return assets;
     }
-    void TearDown() override {
-        driver_.reset();
-        app_.reset();
-        SdkRecorder::Instance().Reset();
-        fs::remove_all(root_);
-    }
-
-    Json Do(const std::string& line) {
-        std::ostringstream out;
-        bool failed = false;
-        driver_->RunLine(line, ++lineNo_, out, failed);
-        Json j = Json::parse(out.str());
-        EXPECT_TRUE(j.value("ok", false)) << line << ": " << j.dump();
-        return j;
-    }
-    void Shot(const std::string& name) {
-        fs::path png = shotDir_ / name;
-        Do("screenshot " + png.string());
-        EXPECT_GT(fs::file_size(png), 1000u) << png;
-    }
-    static engine::GameObject* Find(const std::string& path) { return engine::Scene::Active()->FindByPathIncludingInactive(path); }
-
-    fs::path root_, shotDir_;
-    std::unique_ptr<GameApp> app_;
-    std::unique_ptr<engine::AutomationDriver> driver_;
-    int lineNo_ = 0;
 };
 
 }  // namespace hintreward

@@ -6,37 +6,29 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "app/GameApp.h"
 #include "config/ConfigLoadTool.h"
 #include "config/ConfigManager.h"
 #include "core/PageView_Horizontal.h"
 #include "core/UIManager.h"
-#include "engine/app/AutomationDriver.h"
-#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/DataFolder.h"
-#include "engine/platform/DeviceServices.h"
 #include "level/GameManager.h"
 #include "level/SceneMangment.h"
 #include "progress/PlayerData.h"
 #include "screens/HintUI.h"
+#include "screens/ScreenGame.h"
 #include "screens/ShopChildItem.h"
 #include "screens/ShopPageItem.h"
 #include "screens/ShopUI.h"
-#include "sdk/SdkRecorder.h"
-#include "sdksim/SdkSimulator.h"
 
 namespace shop {
 
@@ -77,69 +69,35 @@ inline std::vector<Record> operator+(std::vector<Record> a, const std::vector<Re
     return a;
 }
 
-class ShopGame : public ::testing::Test {
+class ShopGame : public screengame::ScreenGame {
 protected:
     // The shop table to start with; empty: the packaged one.
     virtual std::vector<Record> Table() const { return {}; }
 
-    void SetUp() override {
-        engine::Log::Init(true);
-        engine::Log::ClearCaptured();
-        char tmpl[] = "/tmp/cupdrop-shop-XXXXXX";
-        root_ = mkdtemp(tmpl);
+    std::string FolderName() const override { return "shop"; }
+    uint64_t Seed() const override { return 3; }
+    bool WithSimulator() const override { return true; }
+    void BeforeStart() override {
         const fs::path data = root_ / "data";
         fs::create_directories(data);
         if (auto table = Table(); !table.empty()) {
             engine::DataFolder::SetOverride(data.string());
             ConfigLoadTool::SaveShopConfig(table);
         }
-        GameOptions o;
-        o.headless = true;
-        o.seed = 3;
-        o.dataDir = data.string();
-        o.assetDir = CUPDROP_ASSET_DIR;
-        o.sdkSimulator = true;
-        engine::DeviceServices::Instance().Reset();
-        SdkRecorder::Instance().Reset();
-        SdkSimulator::Uninstall();
-        app_ = std::make_unique<GameApp>(o);
-        ASSERT_TRUE(app_->Setup());
-        driver_ = app_->MakeDriver();
-        Do("frames 1");  // the main scene's start-up
+    }
+    void AfterStart() override {
         // Built at start-up once GameManager asks for it; built here until then.
         if (Shop()->pageItems.empty()) Shop()->Init();
         Do("sdk video ready");
         Do("sdk video complete");
     }
-    void TearDown() override {
-        driver_.reset();
-        app_.reset();
-        SdkSimulator::Uninstall();
-        SdkRecorder::Instance().Reset();
-        fs::remove_all(root_);
-    }
 
-    Json Do(const std::string& line) {
-        std::ostringstream out;
-        bool failed = false;
-        driver_->RunLine(line, ++lineNo_, out, failed);
-        Json j = Json::parse(out.str());
-        EXPECT_TRUE(j.value("ok", false)) << line << ": " << j.dump();
-        return j;
-    }
     // A tap that must reach the object, as a finger on the screen would.
     void Tap(const std::string& path) {
         Json j = Do("tap " + path);
         EXPECT_TRUE(j.value("reached", false)) << path << ": " << j.dump();
     }
 
-    engine::GameObject* Find(const std::string& path) {
-        return app_->engine().scene().FindByPathIncludingInactive(path);
-    }
-    bool Shown(const std::string& path) {
-        engine::GameObject* g = Find(path);
-        return g && g->activeInHierarchy();
-    }
     std::string TextAt(const std::string& path) {
         engine::GameObject* g = Find(path);
         auto* t = g ? g->GetComponent<engine::Text>() : nullptr;
@@ -230,21 +188,6 @@ protected:
             if (v.find("ShopUI") != std::string::npos) return true;
         return false;
     }
-    int SdkCount(const std::string& method, const std::vector<std::string>& args) {
-        return SdkRecorder::Instance().Count(method, args);
-    }
-    void Shot(const std::string& name) {
-        const char* dir = std::getenv("CUPDROP_SHOTS_DIR");
-        fs::path png = (dir ? fs::path(dir) : root_) / name;
-        fs::create_directories(png.parent_path());
-        Do("screenshot " + png.string());
-        EXPECT_TRUE(fs::exists(png)) << png;
-    }
-
-    fs::path root_;
-    std::unique_ptr<GameApp> app_;
-    std::unique_ptr<engine::AutomationDriver> driver_;
-    int lineNo_ = 0;
 };
 
 }  // namespace shop
