@@ -2,32 +2,19 @@
 // made by tools and by hand, so the loader must refuse any text with a
 // LoadError and leave the template scene as it found it. A text with an
 // "objects" array loads as a scene into a live scene, the rest as a prefab.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
-#include "core/GameRegistry.h"
+#include "FuzzProcess.h"
 #include "engine/app/Engine.h"
 #include "engine/app/PrefabLoader.h"
-#include "engine/core/Log.h"
-#include "engine/platform/DataFolder.h"
-#include "engine/platform/PreferencesStore.h"
-#include "engine/platform/ResourceLoader.h"
 
 namespace {
 
 struct World {
     World() {
-        engine::Log::Init(true);
-        spdlog::set_level(spdlog::level::off);
-        RegisterGameTypes();
-        const auto data = std::filesystem::temp_directory_path() / ("cupdrop-fuzz-prefab-" + std::to_string(getpid()));
-        engine::DataFolder::SetOverride(data);
-        engine::PreferencesStore::Open(data / engine::PreferencesStore::kFileName);
-        engine::ResourceLoader::Instance().SetRoot(CUPDROP_ASSET_DIR);
+        SetUpFuzzProcess("prefab");
     }
     engine::Engine engine{true};
     // Nested prefabs come from the real asset folder.

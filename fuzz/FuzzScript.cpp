@@ -2,26 +2,19 @@
 // game's own commands, runs each input against a small headless scene (a
 // camera, a canvas with a button, a box with a collider) and must answer
 // every line with one JSON line, whatever the text.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <sstream>
 #include <string>
 
+#include "FuzzProcess.h"
 #include "app/DriverCommands.h"
 #include "app/SdkDriverCommands.h"
-#include "core/GameRegistry.h"
 #include "engine/app/AutomationDriver.h"
 #include "engine/app/Engine.h"
 #include "engine/app/PlatformSystem.h"
 #include "engine/app/PrefabLoader.h"
-#include "engine/core/Log.h"
 #include "engine/physics/PhysicsSystem.h"
-#include "engine/platform/DataFolder.h"
-#include "engine/platform/PreferencesStore.h"
-#include "engine/platform/ResourceLoader.h"
 #include "engine/ui/EventSystem.h"
 
 namespace {
@@ -63,13 +56,7 @@ bool TooLong(const std::string& line) {
 
 struct World {
     World() {
-        engine::Log::Init(true);
-        spdlog::set_level(spdlog::level::off);
-        RegisterGameTypes();
-        const auto data = std::filesystem::temp_directory_path() / ("cupdrop-fuzz-script-" + std::to_string(getpid()));
-        engine::DataFolder::SetOverride(data);
-        engine::PreferencesStore::Open(data / engine::PreferencesStore::kFileName);
-        engine::ResourceLoader::Instance().SetRoot(CUPDROP_ASSET_DIR);
+        SetUpFuzzProcess("script");
         engine.AddSystem(std::make_unique<engine::PhysicsSystem>());
         engine.AddSystem(std::make_unique<engine::EventSystem>());
         engine::PrefabLoader loader(CUPDROP_ASSET_DIR);

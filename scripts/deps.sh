@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs the distribution packages the build needs, when they are missing.
+# Installs the distribution packages the build needs, when they are missing,
+# and any further packages named on the command line (other builds' needs).
 # As root it runs apt-get itself; otherwise it prints the one line to run.
+#   scripts/deps.sh [PACKAGE ...]
 set -euo pipefail
 
 PACKAGES=(
@@ -10,6 +12,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-mixer-dev libgles-dev libegl-dev libgl1-mesa-dri
   libbullet-dev libstb-dev fonts-wqy-microhei
   xvfb xauth
+  "$@"
 )
 
 missing=()

@@ -60,19 +60,13 @@ void GachaUI::OnEnable() {
     showedGachaAD = false;
     UIManager::Instance().ShowGameUI(UIManager::ScreenName(*this));
     Init();
-    if (engine::Transform* body = root.Get()) {
-        engine::Tween::KillAll(body);
-        engine::Tween::Scale(body, engine::Vector3{1, 1, 1}, kShowSeconds).From(engine::Vector3{0.5f, 0.5f, 0.5f});
-    }
+    if (engine::Transform* body = root.Get()) GrowIn(body, kShowSeconds);
     AnimateBackdrops(kBgAlpha, kRawBgAlpha, kShowSeconds);
 }
 
 void GachaUI::OnDisable() {
     UIManager::Instance().CloseUI(UIManager::ScreenName(*this));
-    if (engine::Transform* body = root.Get()) {
-        engine::Tween::KillAll(body);
-        engine::Tween::Scale(body, engine::Vector3{0.5f, 0.5f, 0.5f}, kShowSeconds);
-    }
+    if (engine::Transform* body = root.Get()) ShrinkOut(body, kShowSeconds);
     AnimateBackdrops(0, 0, kShowSeconds);
 }
 

@@ -10,6 +10,7 @@
 #include "level/GameManager.h"
 #include "progress/PlayerData.h"
 #include "screens/RewardUI.h"
+#include "screens/ScreenParts.h"
 #include "sdk/GameADManager.h"
 #include "sdk/InlandSdkTools.h"
 
@@ -52,10 +53,8 @@ void HintMessageBoxUI::OnEnable() {
     if (!body) return;
     // A box reopened while its closing still runs finishes that closing first,
     // so its give-up button is hidden again before the new delay.
-    engine::Tween::KillAll(body, true);
-    body->SetLocalScale(engine::Vector3{0.5f, 0.5f, 0.5f});
     engine::Ref<HintMessageBoxUI> self(this);
-    engine::Tween::Scale(body, engine::Vector3{1, 1, 1}, kShowSeconds).OnComplete([self] {
+    GrowIn(body, kShowSeconds, true).OnComplete([self] {
         HintMessageBoxUI* box = self.Get();
         if (box && box->gameObject()->activeInHierarchy()) box->giveUpCor = box->StartCoroutine(box->ShowGiveUp());
     });
@@ -66,9 +65,8 @@ void HintMessageBoxUI::OnDisable() {
     UIManager::Instance().CloseUI(UIManager::ScreenName(*this));
     engine::Transform* body = root.Get();
     if (!body) return;
-    engine::Tween::KillAll(body);
     engine::Ref<HintMessageBoxUI> self(this);
-    engine::Tween::Scale(body, engine::Vector3{0.5f, 0.5f, 0.5f}, kShowSeconds).OnComplete([self] {
+    ShrinkOut(body, kShowSeconds).OnComplete([self] {
         HintMessageBoxUI* box = self.Get();
         if (!box) return;
         ShowBoxButton(box->btn_giveUp, false);

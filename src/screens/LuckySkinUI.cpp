@@ -96,10 +96,8 @@ void LuckySkinUI::Awake() {
 void LuckySkinUI::OnEnable() {
     UIManager::Instance().ShowGameUI(UIManager::ScreenName(*this));
     if (engine::Transform* body = root.Get()) {
-        engine::Tween::KillAll(body);
-        body->SetLocalScale(engine::Vector3{0.5f, 0.5f, 0.5f});
         engine::Ref<LuckySkinUI> self(this);
-        engine::Tween::Scale(body, engine::Vector3{1, 1, 1}, kShowSeconds).OnComplete([self] {
+        GrowIn(body, kShowSeconds).OnComplete([self] {
             LuckySkinUI* ui = self.Get();
             if (!ui || !ui->gameObject()->activeInHierarchy()) return;
             ui->giveUpCor = ui->StartCoroutine(ui->DelayShowGiveUp());
@@ -114,10 +112,7 @@ void LuckySkinUI::OnEnable() {
 void LuckySkinUI::OnDisable() {
     if (quitting_) return;
     UIManager::Instance().CloseUI(UIManager::ScreenName(*this));
-    if (engine::Transform* body = root.Get()) {
-        engine::Tween::KillAll(body);
-        engine::Tween::Scale(body, engine::Vector3{0.5f, 0.5f, 0.5f}, kShowSeconds);
-    }
+    if (engine::Transform* body = root.Get()) ShrinkOut(body, kShowSeconds);
     FadeBackdrops(0, 0, kShowSeconds);
     // Hiding ends both sequences; the handles go with them.
     if (giveUpCor) StopCoroutine(giveUpCor);

@@ -3,6 +3,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Transform.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
@@ -30,4 +31,19 @@ inline void FadeBackdrops(engine::Image* bg, engine::RawImage* raw, float bgAlph
         engine::Tween::KillAll(raw);
         engine::Tween::Fade(raw, rawAlpha, seconds);
     }
+}
+
+// A popup's body grows in from half its size, replacing any grow or shrink
+// still running on it (finishing it first when `finishRunning`, so its end
+// callbacks still run); add OnComplete to the returned tween.
+inline engine::Tween GrowIn(engine::Transform* body, float seconds, bool finishRunning = false) {
+    engine::Tween::KillAll(body, finishRunning);
+    body->SetLocalScale(engine::Vector3{0.5f, 0.5f, 0.5f});
+    return engine::Tween::Scale(body, engine::Vector3{1, 1, 1}, seconds);
+}
+
+// The way back: the body shrinks to half its size.
+inline engine::Tween ShrinkOut(engine::Transform* body, float seconds) {
+    engine::Tween::KillAll(body);
+    return engine::Tween::Scale(body, engine::Vector3{0.5f, 0.5f, 0.5f}, seconds);
 }

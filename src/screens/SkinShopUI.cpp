@@ -49,10 +49,8 @@ void SkinShopUI::Awake() {
 void SkinShopUI::OnEnable() {
     UIManager::Instance().ShowGameUI(UIManager::ScreenName(*this));
     if (engine::Transform* body = root.Get()) {
-        engine::Tween::KillAll(body);
-        body->SetLocalScale(engine::Vector3{0.5f, 0.5f, 0.5f});
         engine::Ref<SkinShopUI> self(this);
-        engine::Tween::Scale(body, engine::Vector3{1, 1, 1}, kShowSeconds).OnComplete([self] {
+        GrowIn(body, kShowSeconds).OnComplete([self] {
             SkinShopUI* ui = self.Get();
             if (ui && ui->gameObject()->activeInHierarchy()) ui->giveUpCor = ui->StartCoroutine(ui->DelayShowGiveUp());
         });
@@ -64,10 +62,7 @@ void SkinShopUI::OnEnable() {
 void SkinShopUI::OnDisable() {
     if (quitting_) return;
     UIManager::Instance().CloseUI(UIManager::ScreenName(*this));
-    if (engine::Transform* body = root.Get()) {
-        engine::Tween::KillAll(body);
-        engine::Tween::Scale(body, engine::Vector3{0.5f, 0.5f, 0.5f}, kShowSeconds);
-    }
+    if (engine::Transform* body = root.Get()) ShrinkOut(body, kShowSeconds);
     FadeBackdrops(0, 0, kShowSeconds);
     if (giveUpCor) StopCoroutine(giveUpCor);
     giveUpCor = {};

@@ -140,9 +140,9 @@ def level(name, children):
     return {"name": name, "children": children}
 
 
-def write(name, obj):
-    os.makedirs(OUT, exist_ok=True)
-    path = os.path.join(OUT, name + ".json")
+def write(name, obj, out=OUT):
+    os.makedirs(out, exist_ok=True)
+    path = os.path.join(out, name + ".json")
     with open(path, "w") as f:
         json.dump(obj, f, indent=1, ensure_ascii=False)
         f.write("\n")
@@ -186,12 +186,7 @@ TEST_OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", 
 
 
 def write_test(name, children):
-    os.makedirs(TEST_OUT, exist_ok=True)
-    path = os.path.join(TEST_OUT, name + ".json")
-    with open(path, "w") as f:
-        json.dump(level(name, children), f, indent=1, ensure_ascii=False)
-        f.write("\n")
-    print(path)
+    write(name, level(name, children), TEST_OUT)
 
 
 def parked():
@@ -760,12 +755,7 @@ TOOLS_TEST_OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", 
 
 
 def write_tools_test(name, children):
-    os.makedirs(TOOLS_TEST_OUT, exist_ok=True)
-    path = os.path.join(TOOLS_TEST_OUT, name + ".json")
-    with open(path, "w") as f:
-        json.dump(level(name, children), f, indent=1, ensure_ascii=False)
-        f.write("\n")
-    print(path)
+    write(name, level(name, children), TOOLS_TEST_OUT)
 
 
 if __name__ == "__main__":
