@@ -21,6 +21,7 @@ struct Renderer::Impl {
     bool hasFrame = false;
     bool resolved = false;
     bool windowed = false;
+    bool presentChecked = false;  // GL errors looked at after the first present
     int samples = 0;
     int width = 0, height = 0;
     std::string description;
@@ -130,8 +131,25 @@ void Renderer::Present() {
     if (!m.ok || !m.hasFrame) return;
     // Offscreen there is nothing to show, and swapping would only wait for the GPU.
     if (!m.windowed) return;
-    m.target->ResolveToWindow();
+    m.EnsureResolved();
+    // Earlier errors are not the copy's.
+    if (!m.presentChecked)
+        while (m.api.GetError() != GL_NO_ERROR) {
+        }
+    m.target->BlitToWindow();
     m.window.SwapBuffers();
+    if (!m.presentChecked) {
+        // A copy into the window that GL refuses fails silently and leaves the
+        // window black for the whole session: say so once.
+        m.presentChecked = true;
+        GLenum e = m.api.GetError(), first = e;
+        while (e != GL_NO_ERROR) e = m.api.GetError();
+        if (first != GL_NO_ERROR)
+            spdlog::error("render: the frame could not be shown in the window (GL error 0x{:04x}); the window stays blank",
+                          first);
+        else
+            spdlog::info("render: frames reach the window");
+    }
     // Swapping need not wait for the GPU (SDL's offscreen surfaces never do),
     // and a software rasterizer then queues every frame the CPU sends without
     // bound, hundreds of megabytes a minute: keep at most one frame in flight.

@@ -75,9 +75,12 @@ void FrameTarget::Resolve() const {
     api_.BindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void FrameTarget::ResolveToWindow() const {
+void FrameTarget::BlitToWindow() const {
     if (!fbo_) return;
-    api_.BindFramebuffer(GL_READ_FRAMEBUFFER, msFbo_ ? msFbo_ : fbo_);
+    // Always from the single-sampled texture: GLES refuses a multisampled
+    // blit into a buffer of another format, and the window's often has no
+    // alpha (RGB8 on X) where ours is RGBA8. A single-sampled blit converts.
+    api_.BindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
     api_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     api_.BlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     api_.BindFramebuffer(GL_FRAMEBUFFER, 0);

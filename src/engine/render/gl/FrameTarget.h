@@ -1,7 +1,7 @@
 // FrameTarget: where every frame is drawn: a multisampled colour and depth
-// buffer. It is resolved into the window's framebuffer to be shown, and into
-// a plain texture when its pixels are read, by the same operation either way,
-// so a window and the offscreen mode give the same pixels.
+// buffer, resolved into a plain texture. That texture is what is read for a
+// screenshot and what is copied into the window, so a window and the
+// offscreen mode give the same pixels.
 #pragma once
 
 #include "engine/render/Bitmap.h"
@@ -19,9 +19,9 @@ public:
     void BindForDrawing() const;
     // Multisampled buffer into the resolved texture.
     void Resolve() const;
-    // Multisampled buffer (or the texture, without samples) into the window's
-    // framebuffer of the same size.
-    void ResolveToWindow() const;
+    // The resolved texture into the window's framebuffer of the same size,
+    // whatever that framebuffer's format.
+    void BlitToWindow() const;
     // The resolved frame, top row first.
     bool Read(Bitmap& out) const;
     // Any single-sampled framebuffer, top row first.
