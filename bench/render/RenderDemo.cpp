@@ -40,7 +40,10 @@ int main(int argc, char** argv) {
     }
 
     Window window;
-    if (!window.Open(wo)) return 1;
+    if (!window.Open(wo)) {
+        std::fprintf(stderr, "render_demo: no window: %s\n", window.failure().c_str());
+        return 1;
+    }
     Engine engine(false);
     engine.AddSystem(std::make_unique<InputSystem>(engine, &window));
     RendererOptions ro;

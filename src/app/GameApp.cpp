@@ -60,7 +60,16 @@ bool GameApp::OpenWindow(bool offscreen) {
     wo.height = options_.windowHeight;
     wo.offscreen = offscreen;
     auto w = std::make_unique<engine::Window>();
-    if (!w->Open(wo)) return false;  // Open says why, once
+    if (!w->Open(wo)) {
+        // A game nobody can see must not run on: say so and stop (--headless
+        // runs without a window on purpose).
+        if (!offscreen) {
+            spdlog::error("cupdrop: {}; the game cannot show its window. Run with --headless to play without one.",
+                          w->failure());
+            noWindow_ = true;
+        }
+        return false;
+    }
     window_ = std::move(w);
     return true;
 }
@@ -85,8 +94,8 @@ bool GameApp::Screenshot(const std::string& path) {
 }
 
 bool GameApp::Setup() {
-    // The window comes first: without one the whole run is headless.
-    if (!options_.headless && !OpenWindow(false)) options_.headless = true;
+    // The window comes first.
+    if (!options_.headless && !OpenWindow(false)) return false;
     engine_ = std::make_unique<Engine>(options_.headless);
     engine::Random::InitState(options_.seed.value_or(static_cast<uint64_t>(std::random_device{}())));
     RegisterGameTypes();
@@ -131,7 +140,9 @@ bool GameApp::Setup() {
     engine_->AddSystem(std::make_unique<engine::AudioSystem>(assets, !options_.headless));
     if (!options_.headless) {
         if (!OpenRenderer(false)) {
-            spdlog::error("the renderer could not start; running headless");
+            spdlog::error("cupdrop: the renderer could not start; the game cannot show its window. Run with --headless "
+                          "to play without one.");
+            noWindow_ = true;
             return false;
         }
     }
@@ -150,7 +161,7 @@ bool GameApp::Setup() {
 }
 
 int GameApp::RunScript(std::istream& script, std::ostream& out) {
-    if (!Setup()) return 2;
+    if (!Setup()) return noWindow_ ? kNoWindowExit : 2;
     return RunScriptNow(script, out);
 }
 
@@ -174,7 +185,7 @@ int GameApp::RunScriptNow(std::istream& script, std::ostream& out) {
 }
 
 int GameApp::Run() {
-    if (!Setup()) return 2;
+    if (!Setup()) return noWindow_ ? kNoWindowExit : 2;
 
     if (!options_.script.empty()) {
         if (options_.script == "-") return RunScriptNow(std::cin, std::cout);

@@ -39,6 +39,9 @@ public:
     explicit GameApp(GameOptions options);
     ~GameApp();
 
+    // Exit codes: 0 done, 1 a script failed, 2 the game could not start,
+    // kNoWindowExit a window was wanted and none could be opened.
+    static constexpr int kNoWindowExit = 3;
     // Returns the process exit code.
     int Run();
     // Sets the game up and runs a script against it; the exit code.
@@ -67,4 +70,5 @@ private:
     engine::RenderSystem* render_ = nullptr;
     std::unique_ptr<engine::UIDrawList> uiList_;
     bool simulatorInstalled_ = false;
+    bool noWindow_ = false;  // Setup failed for want of a window
 };

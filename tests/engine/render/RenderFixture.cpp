@@ -1,7 +1,6 @@
-// render_fixture: draws the fixed test scene once and writes it as PNG, in a
-// window of the current video driver or offscreen. The render tests run it
-// under Xvfb to compare a real window with the offscreen driver.
-//   render_fixture --out FILE [--windowed] [--desktop-gl]
+// render_fixture: draws the fixed test scene once, offscreen, and writes it as
+// PNG. The render tests run it to compare desktop GL with OpenGL ES.
+//   render_fixture --out FILE [--desktop-gl]
 #include <cstdio>
 #include <string>
 
@@ -23,17 +22,18 @@ int main(int argc, char** argv) {
         std::string a = argv[i];
         if (a == "--out" && i + 1 < argc)
             out = argv[++i];
-        else if (a == "--windowed")
-            wo.offscreen = false;
         else if (a == "--desktop-gl")
             wo.desktopGl = true;
     }
     if (out.empty()) {
-        std::fprintf(stderr, "usage: render_fixture --out FILE [--windowed] [--desktop-gl]\n");
+        std::fprintf(stderr, "usage: render_fixture --out FILE [--desktop-gl]\n");
         return 2;
     }
     Window window;
-    if (!window.Open(wo)) return 1;
+    if (!window.Open(wo)) {
+        std::fprintf(stderr, "render_fixture: no window: %s\n", window.failure().c_str());
+        return 1;
+    }
     int rc = 1;
     {
         Renderer renderer(window, {});

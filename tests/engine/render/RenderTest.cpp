@@ -1,6 +1,6 @@
 // Drawing through the offscreen video driver: pixels of small scenes, the UI
 // list, textures, screenshots against a checked-in picture, and the same frame
-// in a real (Xvfb) window.
+// on desktop GL. (The real window is tested with the game, in tests/app.)
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -69,7 +69,7 @@ protected:
         o.width = rendertest::kFixedWidth;
         o.height = rendertest::kFixedHeight;
         o.offscreen = true;
-        ASSERT_TRUE(window->Open(o)) << "no offscreen GL context";
+        ASSERT_TRUE(window->Open(o)) << "no offscreen GL context: " << window->failure();
     }
     static void TearDownTestSuite() {
         delete window;
@@ -334,26 +334,7 @@ TEST_F(RenderTest, FixedSceneMatchesTheGoldenPicture) {
 namespace {
 fs::path FixtureExe() { return fs::path(CUPDROP_TEST_BIN_DIR) / "tests" / "engine" / "render" / "render_fixture"; }
 
-bool OnPath(const char* tool) {
-    std::string cmd = std::string("command -v ") + tool + " >/dev/null 2>&1";
-    return std::system(cmd.c_str()) == 0;
-}
 }  // namespace
-
-TEST(RenderContextsTest, XvfbWindowAndOffscreenGiveTheSamePixels) {
-    if (!OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
-    fs::path dir = TempDir();
-    fs::path off = dir / "offscreen.png", win = dir / "xvfb.png";
-    std::string exe = FixtureExe().string();
-    ASSERT_EQ(std::system(("SDL_VIDEODRIVER=offscreen '" + exe + "' --out '" + off.string() + "' >/dev/null").c_str()),
-              0);
-    std::string xvfb = "env -u SDL_VIDEODRIVER xvfb-run -a -s '-screen 0 640x480x24' '" + exe + "' --windowed --out '" +
-                       win.string() + "' >/dev/null 2>&1";
-    ASSERT_EQ(std::system(xvfb.c_str()), 0) << xvfb;
-    std::optional<Bitmap> a = Bitmap::Load(off.string()), b = Bitmap::Load(win.string());
-    ASSERT_TRUE(a && b);
-    EXPECT_EQ(CountDiffering(*a, *b, 0), 0);
-}
 
 TEST(RenderContextsTest, DesktopGlDrawsTheSameScene) {
     fs::path dir = TempDir();

@@ -31,6 +31,8 @@ struct Window::Impl {
     bool videoInit = false;
     bool offscreen = false;
     bool gles = true;
+    bool noDisplay = false;
+    std::string failure;
     int major = 0, minor = 0;
     int w = 0, h = 0, dw = 0, dh = 0;
 };
@@ -68,14 +70,41 @@ bool Window::Open(const WindowOptions& o) {
     Impl& m = *impl_;
     m.offscreen = o.offscreen;
 
+    m.noDisplay = false;
+    m.failure.clear();
+    auto fail = [&m](std::string why, bool noDisplay) {
+        m.failure = std::move(why);
+        m.noDisplay = noDisplay;
+        return false;
+    };
+
     // Offscreen means no display at all, even when one is around; an explicit
     // SDL_VIDEODRIVER still wins.
-    if (o.offscreen && !std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    std::string display = DisplayName();
+    if (o.offscreen && !asked) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (!o.offscreen && !asked) {
+        // Left to itself SDL falls back to its offscreen driver when no
+        // display answers, and the game would run where nobody sees it.
+        if (display.empty()) return fail("no display (neither DISPLAY nor WAYLAND_DISPLAY is set)", true);
+        const char* x = std::getenv("DISPLAY");
+        const char* wl = std::getenv("WAYLAND_DISPLAY");
+        bool hasX = x && *x, hasWayland = wl && *wl;
+        if (hasX != hasWayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, hasX ? "x11" : "wayland");
+    }
     int rc = SDL_InitSubSystem(SDL_INIT_VIDEO);
     SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     if (rc != 0) {
-        spdlog::warn("No window: SDL video could not start ({}); running headless", SDL_GetError());
-        return false;
+        std::string why = SDL_GetError();
+        if (!o.offscreen && !asked) return fail("the display " + display + " could not be opened (" + why + ")", true);
+        return fail("SDL video could not start (" + why + ")", false);
+    }
+    if (!o.offscreen && !asked) {
+        std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        if (driver == "offscreen" || driver == "dummy") {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return fail("the display " + display + " could not be opened", true);
+        }
     }
     m.videoInit = true;
 
@@ -87,14 +116,14 @@ bool Window::Open(const WindowOptions& o) {
         if (o.highDpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
     }
 
-    std::string failure;
+    std::string why;
     for (bool gles : {true, false}) {
         if (gles && o.desktopGl) continue;
         SetContextAttributes(gles);
         m.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
                                     o.height, flags);
         if (!m.window) {
-            failure = std::string("the window could not be created (") + SDL_GetError() + ")";
+            why = std::string("the window could not be created (") + SDL_GetError() + ")";
             continue;
         }
         m.context = SDL_GL_CreateContext(m.window);
@@ -102,14 +131,13 @@ bool Window::Open(const WindowOptions& o) {
             m.gles = gles;
             break;
         }
-        failure = std::string("no OpenGL ES 3.0 or OpenGL 3.3 context (") + SDL_GetError() + ")";
+        why = std::string("no OpenGL ES 3.0 or OpenGL 3.3 context (") + SDL_GetError() + ")";
         SDL_DestroyWindow(m.window);
         m.window = nullptr;
     }
     if (!m.context) {
-        spdlog::warn("No window: {}; running headless", failure);
         Close();
-        return false;
+        return fail(why, false);
     }
     SDL_GL_MakeCurrent(m.window, m.context);
     SDL_GL_GetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, &m.major);
@@ -132,6 +160,19 @@ void Window::Close() {
     m.videoInit = false;
 }
 
+std::string Window::DisplayName() {
+    std::string out;
+    for (const char* var : {"WAYLAND_DISPLAY", "DISPLAY"}) {
+        const char* v = std::getenv(var);
+        if (!v || !*v) continue;
+        if (!out.empty()) out += ", ";
+        out += std::string(var) + "=" + v;
+    }
+    return out;
+}
+
+bool Window::noDisplay() const { return impl_->noDisplay; }
+const std::string& Window::failure() const { return impl_->failure; }
 bool Window::isOpen() const { return impl_->context != nullptr; }
 bool Window::offscreen() const { return impl_->offscreen; }
 bool Window::isGles() const { return impl_->gles; }

@@ -37,9 +37,15 @@ public:
     Window& operator=(const Window&) = delete;
 
     // Creates the window and an OpenGL ES 3.0 context (desktop GL 3.3 core
-    // when ES is impossible). On failure logs one line saying why and that the
-    // game goes on headless, and returns false.
+    // when ES is impossible). On failure returns false and failure() says why
+    // (the caller decides what to tell the player). A visible window needs a display that answers: SDL's offscreen
+    // and dummy drivers count as none unless SDL_VIDEODRIVER asks for them.
     bool Open(const WindowOptions& options);
+    // After a failed Open: why, and whether it was for want of a display.
+    const std::string& failure() const;
+    bool noDisplay() const;
+    // "DISPLAY=:0" (and/or WAYLAND_DISPLAY=...), empty when neither is set.
+    static std::string DisplayName();
     void Close();
     bool isOpen() const;
     bool offscreen() const;
