@@ -23,6 +23,7 @@
 #include "engine/platform/DeviceServices.h"
 #include "sdk/SdkRecorder.h"
 #include "sdksim/SdkSimulator.h"
+#include "shots/ShotCheck.h"
 
 namespace screengame {
 
@@ -96,14 +97,14 @@ protected:
     int SdkCount(const std::string& method, const std::vector<std::string>& args) {
         return SdkRecorder::Instance().Count(method, args);
     }
-    // A screenshot kept in CUPDROP_SHOTS_DIR when it is set; it must hold a
-    // picture, not just a file header.
+    // A screenshot kept in CUPDROP_SHOTS_DIR when it is set; it must match
+    // its reference picture.
     void Shot(const std::string& name) {
         const char* dir = std::getenv("CUPDROP_SHOTS_DIR");
         fs::path png = (dir ? fs::path(dir) : root_ / "shots") / name;
         fs::create_directories(png.parent_path());
         Do("screenshot " + png.string());
-        EXPECT_TRUE(fs::exists(png) && fs::file_size(png) > 1000u) << png;
+        EXPECT_TRUE(shots::MatchesReference(png, name));
     }
 
     fs::path root_;

@@ -17,6 +17,7 @@
 #include "progress/PlayerData.h"
 #include "screens/RateUI.h"
 #include "screens/RewardUI.h"
+#include "shots/ShotCheck.h"
 
 namespace settings_screens {
 namespace {
@@ -76,7 +77,7 @@ protected:
         fs::path png = (dir ? fs::path(dir) : root_) / name;
         fs::create_directories(png.parent_path());
         One("screenshot " + png.string());
-        EXPECT_TRUE(fs::exists(png)) << png;
+        EXPECT_TRUE(shots::MatchesReference(png, name));
     }
 };
 

@@ -20,6 +20,7 @@
 #include "sdk/PurchaserManager.h"
 #include "sdk/SdkRecorder.h"
 #include "sdksim/SdkSimOverlay.h"
+#include "shots/ShotCheck.h"
 #include "sdksim/SdkSimulator.h"
 
 namespace fs = std::filesystem;
@@ -69,7 +70,7 @@ protected:
     void Shot(const std::string& name) {
         fs::path png = shotDir / name;
         Do("screenshot " + png.string());
-        EXPECT_GT(fs::file_size(png), 1000u) << png;
+        EXPECT_TRUE(shots::MatchesReference(png, name));
     }
 
     fs::path root, shotDir;
