@@ -11,7 +11,7 @@ PACKAGES=(
   libspdlog-dev libcli11-dev nlohmann-json3-dev libsqlite3-dev
   libsdl2-dev libsdl2-mixer-dev libgles-dev libegl-dev libgl1-mesa-dri
   libbullet-dev libstb-dev fonts-wqy-microhei
-  xvfb xauth
+  xvfb xauth libx11-dev
   "$@"
 )
 

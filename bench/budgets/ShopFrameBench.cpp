@@ -1,8 +1,9 @@
 // Frame time of the busiest screen, the shop: the real game set up as the
 // executable sets it up, the shop opened from the play screen's button, then
 // one engine frame per iteration. Headless frames are the game's own work
-// (input, physics, updates, tweens, the UI); windowed frames add drawing on
-// the SDL offscreen driver. The goal is under 2 ms of CPU time a frame.
+// (input, physics, updates, tweens, the UI); windowed frames add drawing and
+// the copy into a real window (SDL's offscreen driver when there is no
+// display). The goal is under 2 ms of CPU time a frame.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -59,11 +60,11 @@ bool ShopShowing() {
     return false;
 }
 
-// range(0): 0 headless, 1 windowed (offscreen); range(1): 0 play screen, 1 shop.
+// range(0): 0 headless, 1 windowed; range(1): 0 play screen, 1 shop.
 void BM_Frame(benchmark::State& state) {
     const bool windowed = state.range(0) == 1;
     const bool shop = state.range(1) == 1;
-    if (windowed) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    if (windowed && !getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     engine::Log::Init(true);
     engine::DeviceServices::Instance().Reset();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Start-up time and peak memory of the game executable, timed from outside the
-# process, headless and windowed (SDL offscreen driver); then the in-process
-# shop frame benchmark. Builds a Release tree in build-budget first.
+# process, headless and in a real X window (on Xvfb when there is no display),
+# beside a bare SDL2 + GLES 3 program that only opens its window; then the
+# in-process shop frame benchmark. Builds a Release tree in build-budget first.
 #
 #   bench/budgets/budgets.sh [RUNS]      (RUNS start-ups of each kind, default 20)
 #
@@ -19,10 +20,15 @@ exe=$build/src/app/cupdrop
 
 if [ -z "${CUPDROP_BUDGET_NO_BUILD:-}" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCUPDROP_TESTS=OFF >/dev/null
-  nice cmake --build "$build" -j 4 --target cupdrop bench_budgets >/dev/null
+  nice cmake --build "$build" -j 4 --target cupdrop bench_budgets bare_window >/dev/null
+fi
+# The windowed figures are for a real window: without a display, run on Xvfb.
+if [ -z "${DISPLAY:-}" ] && [ -z "${CUPDROP_BUDGET_XVFB:-}" ]; then
+  exec env CUPDROP_BUDGET_XVFB=1 CUPDROP_BUDGET_NO_BUILD=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
 export SDL_AUDIODRIVER=dummy
-export SDL_VIDEODRIVER=offscreen
+unset SDL_VIDEODRIVER WAYLAND_DISPLAY
+bare=$build/bench/budgets/bare_window
 work=$(mktemp -d /tmp/cupdrop-budgets-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
@@ -42,6 +48,19 @@ start_ms() {
   awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.1f\n", (b - a) * 1000 }'
 }
 
+# The same for the bare window program: launch to its "ready" line.
+bare_ms() {
+  local t0 t1 line
+  t0=$EPOCHREALTIME
+  coproc BARE { exec "$bare" 2>/dev/null; }
+  IFS= read -r line <&"${BARE[0]}"
+  t1=$EPOCHREALTIME
+  echo >&"${BARE[1]}"
+  wait "$BARE_PID" || true
+  [ "$line" = ready ] || { echo "the bare window failed" >&2; return 1; }
+  awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.1f\n", (b - a) * 1000 }'
+}
+
 # Median, smallest and largest of numbers on standard input.
 summary() {
   sort -n | awk '{ v[NR] = $1 } END {
@@ -49,13 +68,23 @@ summary() {
     printf "median %.1f ms, min %.1f, max %.1f (%d runs)\n", m, v[1], v[NR], NR }'
 }
 
-echo "== start-up to the first interactive frame =="
-for kind in headless windowed; do
-  extra=()
-  [ "$kind" = windowed ] && extra=(--show)
-  start_ms "${extra[@]}" >/dev/null  # once to warm the file cache
-  for _ in $(seq "$runs"); do start_ms "${extra[@]}"; done | summary | sed "s/^/$kind: /"
+median() { sort -n | awk '{ v[NR] = $1 } END { printf "%.1f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+echo "== start-up to the first interactive frame (display $DISPLAY) =="
+start_ms >/dev/null  # once to warm the file cache
+start_ms --show >/dev/null
+bare_ms >/dev/null
+: > "$work/windowed" && : > "$work/bare"
+# The game and the bare window take turns, so both meet the same machine load.
+for _ in $(seq "$runs"); do
+  start_ms --show >> "$work/windowed"
+  bare_ms >> "$work/bare"
 done
+for _ in $(seq "$runs"); do start_ms; done | summary | sed "s/^/headless: /"
+summary < "$work/windowed" | sed "s/^/windowed: /"
+summary < "$work/bare" | sed "s/^/bare SDL2 + GLES 3 window: /"
+awk -v g="$(median < "$work/windowed")" -v b="$(median < "$work/bare")" \
+  'BEGIN { printf "windowed game / bare window: %.2fx (medians)\n", g / b }'
 
 # The whole process (launch, first interactive frame, quit, tear-down), for
 # comparison, when hyperfine is installed.

@@ -18,11 +18,16 @@ struct Font::Impl {
 Font::~Font() = default;
 
 std::unique_ptr<Font> Font::Load(const std::string& path, int face) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return nullptr;
     auto impl = std::make_unique<Impl>();
-    impl->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (impl->data.empty()) return nullptr;
+    // One read of the whole file: the CJK font is megabytes, and reading it a
+    // character at a time was a tenth of the windowed start-up.
+    std::streamoff size = in.tellg();
+    if (size <= 0) return nullptr;
+    impl->data.resize(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(impl->data.data()), size)) return nullptr;
     int offset = stbtt_GetFontOffsetForIndex(impl->data.data(), face);
     if (offset < 0 || !stbtt_InitFont(&impl->info, impl->data.data(), offset)) return nullptr;
     std::unique_ptr<Font> f(new Font());
