@@ -31,7 +31,7 @@ void PhysicsPointer::Process(bool held, const Vector3& rayOrigin, const Vector3&
     }
     if (!pressedNow || blocked) return;
 
-    std::optional<RaycastHit> hit = Physics::Raycast(rayOrigin, rayDirection, maxDistance, layerMask);
+    std::optional<RaycastHit> hit = Physics::PointerRaycast(rayOrigin, rayDirection, maxDistance, layerMask);
     if (!hit) return;
     pressing_ = true;
     pressCollider_ = hit->collider;

@@ -18,7 +18,8 @@ class PhysicsPointer {
 public:
     // `held`: the primary pointer is down this frame. A press begins on the
     // frame it goes down (unless `blocked`, when the UI has it) and hits the
-    // nearest collider on the ray within the mask.
+    // nearest collider on the ray within the mask, press areas included
+    // (Physics::PointerRaycast).
     void Process(bool held, const Vector3& rayOrigin, const Vector3& rayDirection, bool blocked = false);
     // Ends the current press with a release, as if the pointer came up.
     void Cancel();

@@ -118,6 +118,23 @@ std::optional<RaycastHit> WorldImpl::Raycast(const Vector3& origin, const Vector
     return MakeHit(cb.hit, cb.m_hitPointWorld, cb.m_hitNormalWorld, cb.m_closestHitFraction * length);
 }
 
+std::optional<RaycastHit> WorldImpl::PointerRaycast(const Vector3& origin, const Vector3& direction,
+                                                    float maxDistance, int layerMask) {
+    std::optional<RaycastHit> hit =
+        Raycast(origin, direction, maxDistance, layerMask, QueryTriggerInteraction::UseGlobal);
+    if (!pointerWorld_) return hit;
+    btVector3 from, to;
+    float length;
+    if (!PrepareRay(origin, direction, maxDistance, from, to, length)) return hit;
+    // A press area is a pointer's target whether or not it is also a trigger.
+    ClosestRay cb(from, to, *this, QueryFilter{layerMask, true});
+    pointerWorld_->rayTest(from, to, cb);
+    if (!cb.hasHit() || !cb.hit) return hit;
+    float distance = cb.m_closestHitFraction * length;
+    if (hit && hit->distance <= distance) return hit;
+    return MakeHit(cb.hit, cb.m_hitPointWorld, cb.m_hitNormalWorld, distance);
+}
+
 std::vector<RaycastHit> WorldImpl::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
                                               int layerMask, QueryTriggerInteraction triggers) {
     std::vector<RaycastHit> out;
