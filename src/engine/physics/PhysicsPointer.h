@@ -24,7 +24,8 @@ public:
     // Ends the current press with a release, as if the pointer came up.
     void Cancel();
 
-    // The object that received the current press, or null.
+    // The object that received the current press (the one it was handed on
+    // to, if it was), or null.
     GameObject* pressedObject() const { return pressedObject_.Get(); }
 
     float maxDistance = Physics::kInfinity;
@@ -33,6 +34,8 @@ public:
 private:
     enum class Call { Press, Drag, Release };
     void Send(Call call, const Vector3& origin, const Vector3& direction);
+    // The first handler's PressTarget on the pressed objects, or null.
+    GameObject* RedirectOf(const RaycastHit& hit) const;
 
     bool wasHeld_ = false;
     bool pressing_ = false;

@@ -75,7 +75,9 @@ TEST_P(PointerNearest, TheNearestOfBothWorldsWins) {
 INSTANTIATE_TEST_SUITE_P(PointerOnly, PointerNearest,
                          ::testing::Values(NearestCase{"AreaInFront", 3, 1, "area"},
                                            NearestCase{"SolidInFront", 1, 3, "solid"},
-                                           NearestCase{"TieGoesToTheSolid", 2, 2, "solid"}));
+                                           NearestCase{"TieGoesToTheSolid", 2, 2, "solid"},
+                                           NearestCase{"RoundingIsATie", 2.0002f, 2, "solid"},
+                                           NearestCase{"ACentimetreIsNot", 2.01f, 2, "area"}));
 
 TEST_F(PointerOnly, ABallFallsThroughItUntouchedAndUnheard) {
     auto run = [&](bool withArea) {

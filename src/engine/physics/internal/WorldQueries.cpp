@@ -13,6 +13,10 @@ namespace {
 
 // Rays longer than this are cut; it keeps Bullet's fractions meaningful.
 constexpr float kMaxRayLength = 1e5f;
+// A press area is fitted round the parts it covers, so its face and theirs
+// meet the ray at the same distance give or take rounding: within this the
+// part is the one hit.
+constexpr float kPointerTie = 1e-3f;
 
 struct QueryFilter {
     int layerMask;
@@ -131,7 +135,7 @@ std::optional<RaycastHit> WorldImpl::PointerRaycast(const Vector3& origin, const
     pointerWorld_->rayTest(from, to, cb);
     if (!cb.hasHit() || !cb.hit) return hit;
     float distance = cb.m_closestHitFraction * length;
-    if (hit && hit->distance <= distance) return hit;
+    if (hit && hit->distance <= distance + kPointerTie) return hit;
     return MakeHit(cb.hit, cb.m_hitPointWorld, cb.m_hitNormalWorld, distance);
 }
 
