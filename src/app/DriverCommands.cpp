@@ -60,7 +60,7 @@ GameObject* PhysicsHitAt(const Vector2& at) {
     engine::Camera* cam = engine::Camera::main();
     if (!cam) return nullptr;
     engine::Ray r = cam->ScreenPointToRay(engine::Vector3{at.x, at.y, 0});
-    auto hit = engine::Physics::Raycast(r.origin, r.direction);
+    auto hit = engine::Physics::PointerRaycast(r.origin, r.direction);
     return hit ? hit->gameObject() : nullptr;
 }
 

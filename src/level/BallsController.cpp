@@ -10,6 +10,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
+#include "level/BucketsManager.h"
 #include "level/GameManager.h"
 #include "progress/PlayerData.h"
 
@@ -54,4 +55,21 @@ void BallsController::OnTriggerEnter(engine::Collider* other) {
         metBoundary_ = true;
         if (gm) gm->LevelFailed = true;
     }
+}
+
+engine::GameObject* BallsController::PressTarget(const engine::RaycastHit& hit) {
+    engine::Vector3 at = transform()->position();
+    // A ball on top of a full container pokes out of its area: overlapping counts.
+    float radius = hit.collider ? hit.collider->bounds().extents().x : 0.0f;
+    engine::GameObject* best = nullptr;
+    float bestDistance = 0;
+    for (BucketsManager* container : scene()->FindObjectsOfType<BucketsManager>()) {
+        if (!container->isActiveAndEnabled() || !container->Holds(at, radius)) continue;
+        float d = engine::Vector3::Distance(at, container->transform()->position());
+        if (!best || d < bestDistance) {
+            best = container->gameObject();
+            bestDistance = d;
+        }
+    }
+    return best;
 }

@@ -2,10 +2,17 @@
 // rate is sampled from the pointer every frame of a press on the container's
 // collider and applied at every physics step, so one frame's travel keeps
 // turning the container until the next sample.
+//
+// The press lands on the container's collider; at its start the container
+// takes a press area (a pointer-only box round every visible part of it, in
+// its own axes), so a finger on its face or on the balls inside grabs it as
+// surely as one on a wall. Balls and the rest of the physics never meet it.
 #pragma once
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/PointerHandler.h"
 
 class BucketsManager : public engine::Component, public engine::PointerHandler {
@@ -19,6 +26,7 @@ public:
     static inline float RotationValue = 0;
 
     void Awake() override;
+    void Start() override;
     void FixedUpdate() override;
     void OnPointerPress(const engine::PhysicsPointerEvent& e) override;
     void OnPointerDrag(const engine::PhysicsPointerEvent& e) override;
@@ -29,4 +37,15 @@ public:
     // Whether the drag may turn anything at this step: no screen showing and
     // the primary pointer held.
     static bool CanTurn();
+
+    // The press area, or null before the start or for a container with
+    // nothing to show.
+    engine::BoxCollider* pressArea() const { return pressArea_.Get(); }
+    // Whether a world point lies inside the press area, grown by `margin`.
+    bool Holds(const engine::Vector3& worldPoint, float margin = 0) const;
+
+private:
+    void FitPressArea();
+
+    engine::Ref<engine::BoxCollider> pressArea_;
 };

@@ -206,8 +206,10 @@ TEST_F(LevelScenario, TheCapFadesUnderABallAndTheDragTurnsOnlyWithoutAScreen) {
     EXPECT_NEAR(capAlpha(), 0.5, 1e-6) << "a ball rests on the cap";
 
     UIManager::Instance().ShowGameUI("Obj_shopUI (ShopUI)");
-    Json drag = One("drag " + cap + " -0.3 0 0.5");
+    // The press lands on the shelf's press area, round the cap and its lip.
+    Json drag = One("drag " + shelf + " -0.3 0 0.5");
     EXPECT_EQ(drag["reached"], true) << drag.dump();
+    EXPECT_EQ(drag["hit"], shelf) << drag.dump();
     EXPECT_DOUBLE_EQ(shelfTurn(), 0.0) << "a registered screen stops the turning";
     EXPECT_EQ(State()["views"].size(), 1u);
     UIManager::Instance().CloseUI("Obj_shopUI (ShopUI)");

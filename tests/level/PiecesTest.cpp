@@ -2,6 +2,7 @@
 // and the sound switch.
 #include "LevelFixture.h"
 
+#include "engine/core/MeshFilter.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Image.h"
 #include "level/BackgroundColor.h"
@@ -185,6 +186,78 @@ TEST_F(LevelTest, ReleasedPointerKeepsTheRateButTurnsNothing) {
     EXPECT_NEAR(ZAngle(rig.t()), 0, 1e-4);
     EXPECT_NEAR(BucketsManager::RotationValue, 20, 1e-3);
 }
+
+// A U of three walls, open at the top and at front and back as the levels'
+// containers are; the camera looks at it from z = -10.
+GameObject* OpenContainer(LevelTest& t) {
+    GameObject* g = t.scene().CreateGameObject("Container");
+    g->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    g->AddComponent<BucketsManager>();
+    auto wall = [&](const char* name, const Vector3& at, const Vector3& size) {
+        GameObject* w = t.scene().CreateGameObject(name, g);
+        w->transform()->SetLocalPosition(at);
+        auto* mesh = w->AddComponent<MeshFilter>();
+        mesh->SetShape(MeshShape::Box);
+        mesh->SetSize(size);
+        w->AddComponent<MeshRenderer>();
+        w->AddComponent<BoxCollider>()->SetSize(size);
+    };
+    wall("Bottom", {0, -0.9f, 0}, {2, 0.2f, 1});
+    wall("Left", {-0.9f, 0, 0}, {0.2f, 2, 1});
+    wall("Right", {0.9f, 0, 0}, {0.2f, 2, 1});
+    return g;
+}
+
+Vector2 OnScreen(const Vector3& world) {
+    Vector3 p = Camera::main()->WorldToScreenPoint(world);
+    return {p.x, p.y};
+}
+
+// Where the press lands, and whether a short drag from there turns the container.
+struct ContainerPressCase {
+    const char* name;
+    Vector3 at;  // the world point under the finger
+    bool grabs;
+};
+
+void PrintTo(const ContainerPressCase& c, std::ostream* os) { *os << c.name; }
+
+class ContainerPress : public LevelTest, public ::testing::WithParamInterface<ContainerPressCase> {};
+
+TEST_P(ContainerPress, GrabsItAnywhereOnItsBodyAndNowhereElse) {
+    BuildMain();
+    GameObject* container = OpenContainer(*this);
+    // One ball poking out over the rim, one lying loose beside the container.
+    for (const Vector3& at : {Vector3{0.3f, 1.1f, 0}, Vector3{3, 0, 0}})
+        Ball(at)->GetComponent<Rigidbody>()->SetUseGravity(false);
+    Frame(*this);  // the container's start: its press area
+    ASSERT_TRUE(container->GetComponent<BucketsManager>()->pressArea());
+
+    const ContainerPressCase& c = GetParam();
+    Vector2 at = OnScreen(c.at);
+    Input::PointerPress(at);
+    Frame(*this);
+    EXPECT_EQ(physics_->pointer().pressedObject() == container, c.grabs);
+    Input::PointerMove(at + Vector2{72, 0});
+    Frame(*this);
+    Frame(*this);
+    Input::PointerRelease(at + Vector2{72, 0});
+    Frame(*this);
+    if (c.grabs)
+        EXPECT_GT(ZAngle(container->transform()), 1.0f);
+    else
+        EXPECT_NEAR(ZAngle(container->transform()), 0, 1e-4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LevelTest, ContainerPress,
+    ::testing::Values(ContainerPressCase{"OnAWall", {0, -0.9f, -0.5f}, true},
+                      ContainerPressCase{"OnTheMiddleOfItsOpenFace", {0, 0, -0.5f}, true},
+                      ContainerPressCase{"NearAnUpperCorner", {-0.7f, 0.9f, -0.5f}, true},
+                      ContainerPressCase{"OnTheTopOfABallOverTheRim", {0.3f, 1.28f, 0}, true},
+                      ContainerPressCase{"OnALooseBall", {3, 0, -0.19f}, false},
+                      ContainerPressCase{"BesideIt", {-1.6f, 0, -0.5f}, false},
+                      ContainerPressCase{"AboveIt", {0, 2, -0.5f}, false}));
 
 TEST_F(LevelTest, GroupDragTurnsEveryPlayerObjectAboutItsOwnAxis) {
     BuildMain();

@@ -10,6 +10,7 @@ namespace engine {
 
 void Collider::Reflect(TypeBuilder<Collider>& t) {
     t.Field("isTrigger", &Collider::isTrigger_)
+        .Field("pointerOnly", &Collider::pointerOnly_)
         .Field("center", &Collider::center_)
         .Field("friction", &Collider::friction_)
         .Field("bounciness", &Collider::bounciness_)
@@ -32,6 +33,16 @@ void Collider::OnDisable() {
 void Collider::SetIsTrigger(bool value) {
     if (value == isTrigger_) return;
     isTrigger_ = value;
+    Readd();
+}
+
+void Collider::SetPointerOnly(bool value) {
+    if (value == pointerOnly_) return;
+    pointerOnly_ = value;
+    Readd();
+}
+
+void Collider::Readd() {
     // A different kind of collider from now on: its pairs end and start again.
     if (record_) {
         physics_internal::WorldImpl* w = record_->world;

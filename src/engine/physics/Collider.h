@@ -8,6 +8,11 @@
 // averaging; rollingFriction (for balls) slows rolling. A compound body uses
 // the material of its first collider, and collides by its Rigidbody object's
 // layer; queries look at each collider's own layer.
+//
+// A pointer-only collider (a press area) is seen by the pointer's ray alone
+// (Physics::PointerRaycast): it is never simulated, touches nothing, raises no
+// callbacks and is missed by every other query, so adding one changes no
+// body's motion.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -34,6 +39,8 @@ public:
 
     bool isTrigger() const { return isTrigger_; }
     void SetIsTrigger(bool value);
+    bool pointerOnly() const { return pointerOnly_; }
+    void SetPointerOnly(bool value);
     // Offset of the shape in the object's local space (scaled with it).
     const Vector3& center() const { return center_; }
     void SetCenter(const Vector3& c);
@@ -63,9 +70,11 @@ private:
     friend class physics_internal::WorldImpl;
 
     void MaterialChanged();
+    void Readd();
 
     physics_internal::ColliderRecord* record_ = nullptr;
     bool isTrigger_ = false;
+    bool pointerOnly_ = false;
     Vector3 center_{};
     float friction_ = 0.6f;
     float bounciness_ = 0.0f;

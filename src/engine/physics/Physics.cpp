@@ -22,6 +22,12 @@ std::optional<RaycastHit> Physics::Raycast(const Vector3& origin, const Vector3&
     return w ? w->Raycast(origin, direction, maxDistance, layerMask, triggers) : std::nullopt;
 }
 
+std::optional<RaycastHit> Physics::PointerRaycast(const Vector3& origin, const Vector3& direction, float maxDistance,
+                                                  int layerMask) {
+    PhysicsWorld* w = world();
+    return w ? w->PointerRaycast(origin, direction, maxDistance, layerMask) : std::nullopt;
+}
+
 std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
                                             int layerMask, QueryTriggerInteraction triggers) {
     PhysicsWorld* w = world();

@@ -31,6 +31,13 @@ public:
     static std::optional<RaycastHit> Raycast(const Vector3& origin, const Vector3& direction,
                                              float maxDistance = kInfinity, int layerMask = kDefaultRaycastLayers,
                                              QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    // The nearest hit as the pointer's ray sees the world: what Raycast sees
+    // plus the pointer-only colliders (press areas). An ordinary collider wins
+    // a tie (within a millimetre), so a part flush with a press area's face is
+    // still the one named.
+    static std::optional<RaycastHit> PointerRaycast(const Vector3& origin, const Vector3& direction,
+                                                    float maxDistance = kInfinity,
+                                                    int layerMask = kDefaultRaycastLayers);
     // Every collider the ray crosses, nearest first.
     static std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction,
                                               float maxDistance = kInfinity, int layerMask = kDefaultRaycastLayers,

@@ -31,7 +31,7 @@ void PhysicsPointer::Process(bool held, const Vector3& rayOrigin, const Vector3&
     }
     if (!pressedNow || blocked) return;
 
-    std::optional<RaycastHit> hit = Physics::Raycast(rayOrigin, rayDirection, maxDistance, layerMask);
+    std::optional<RaycastHit> hit = Physics::PointerRaycast(rayOrigin, rayDirection, maxDistance, layerMask);
     if (!hit) return;
     pressing_ = true;
     pressCollider_ = hit->collider;
@@ -39,10 +39,30 @@ void PhysicsPointer::Process(bool held, const Vector3& rayOrigin, const Vector3&
     pressedObject_ = hit->collider->gameObject();
     GameObject* bodyObject = hit->rigidbody ? hit->rigidbody->gameObject() : nullptr;
     pressedBodyObject_ = bodyObject != hit->collider->gameObject() ? bodyObject : nullptr;
+    if (GameObject* target = RedirectOf(*hit)) {
+        pressedObject_ = target;
+        pressedBodyObject_.Reset();
+    }
     pressPoint_ = hit->point;
     pressNormal_ = hit->normal;
     pressDistance_ = hit->distance;
     Send(Call::Press, rayOrigin, rayDirection);
+}
+
+GameObject* PhysicsPointer::RedirectOf(const RaycastHit& hit) const {
+    for (GameObject* g : {pressedObject_.Get(), pressedBodyObject_.Get()}) {
+        if (!g || !g->activeInHierarchy()) continue;
+        for (size_t i = 0; i < g->componentCount(); ++i) {
+            Component* c = g->componentAt(i);
+            if (!c->isActiveAndEnabled()) continue;
+            auto* h = dynamic_cast<PointerHandler*>(c);
+            if (!h) continue;
+            // Handed on once only, so two pieces naming each other cannot loop.
+            if (GameObject* target = h->PressTarget(hit); target && target != g && target->activeInHierarchy())
+                return target;
+        }
+    }
+    return nullptr;
 }
 
 void PhysicsPointer::Cancel() {

@@ -18,12 +18,14 @@ class PhysicsPointer {
 public:
     // `held`: the primary pointer is down this frame. A press begins on the
     // frame it goes down (unless `blocked`, when the UI has it) and hits the
-    // nearest collider on the ray within the mask.
+    // nearest collider on the ray within the mask, press areas included
+    // (Physics::PointerRaycast).
     void Process(bool held, const Vector3& rayOrigin, const Vector3& rayDirection, bool blocked = false);
     // Ends the current press with a release, as if the pointer came up.
     void Cancel();
 
-    // The object that received the current press, or null.
+    // The object that received the current press (the one it was handed on
+    // to, if it was), or null.
     GameObject* pressedObject() const { return pressedObject_.Get(); }
 
     float maxDistance = Physics::kInfinity;
@@ -32,6 +34,8 @@ public:
 private:
     enum class Call { Press, Drag, Release };
     void Send(Call call, const Vector3& origin, const Vector3& direction);
+    // The first handler's PressTarget on the pressed objects, or null.
+    GameObject* RedirectOf(const RaycastHit& hit) const;
 
     bool wasHeld_ = false;
     bool pressing_ = false;

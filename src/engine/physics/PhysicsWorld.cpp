@@ -63,6 +63,11 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const Vector3& origin, const Vec
     return impl_->Raycast(origin, direction, maxDistance, layerMask, triggers);
 }
 
+std::optional<RaycastHit> PhysicsWorld::PointerRaycast(const Vector3& origin, const Vector3& direction,
+                                                       float maxDistance, int layerMask) {
+    return impl_->PointerRaycast(origin, direction, maxDistance, layerMask);
+}
+
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
                                                  int layerMask, QueryTriggerInteraction triggers) {
     return impl_->RaycastAll(origin, direction, maxDistance, layerMask, triggers);
@@ -86,6 +91,7 @@ bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
 }
 
 size_t PhysicsWorld::simulatedObjectCount() const { return impl_->simulatedObjectCount(); }
+size_t PhysicsWorld::pointerOnlyObjectCount() const { return impl_->pointerOnlyObjectCount(); }
 uint64_t PhysicsWorld::stepCount() const { return impl_->stepCount(); }
 
 }  // namespace engine

@@ -52,6 +52,10 @@ public:
                                       float maxDistance = Physics::kInfinity,
                                       int layerMask = Physics::kDefaultRaycastLayers,
                                       QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    // See Physics::PointerRaycast.
+    std::optional<RaycastHit> PointerRaycast(const Vector3& origin, const Vector3& direction,
+                                             float maxDistance = Physics::kInfinity,
+                                             int layerMask = Physics::kDefaultRaycastLayers);
     std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction,
                                        float maxDistance = Physics::kInfinity,
                                        int layerMask = Physics::kDefaultRaycastLayers,
@@ -66,8 +70,10 @@ public:
     void IgnoreLayerCollision(int a, int b, bool ignore);
     bool GetIgnoreLayerCollision(int a, int b) const;
 
-    // For tests and benchmarks: objects in the simulation, steps taken.
+    // For tests and benchmarks: objects in the simulation (pointer-only
+    // colliders are not), objects only the pointer sees, steps taken.
     size_t simulatedObjectCount() const;
+    size_t pointerOnlyObjectCount() const;
     uint64_t stepCount() const;
 
     physics_internal::WorldImpl& impl() { return *impl_; }

@@ -32,8 +32,10 @@ struct Hasher {
 };
 
 // An open box of five walls on a kinematic body, twenty balls inside, turned
-// about z by its transform until it pours them onto a floor with a cup.
-uint64_t RunContainer() {
+// about z by its transform until it pours them onto a floor with a cup. With
+// `pressArea` the box also carries a pointer-only collider round its whole
+// body, balls included, as the game's containers do.
+uint64_t RunContainer(bool pressArea = false) {
     RegisterPhysicsTypes();
     Engine engine(true);
     engine.AddSystem(std::make_unique<PhysicsSystem>());
@@ -61,6 +63,11 @@ uint64_t RunContainer() {
     wall({0.6f, 0, 0}, {0.04f, 0.8f, 0.5f});
     wall({0, 0, -0.25f}, {1.2f, 0.8f, 0.04f});
     wall({0, 0, 0.25f}, {1.2f, 0.8f, 0.04f});
+    if (pressArea) {
+        auto* area = bucket->AddComponent<BoxCollider>();
+        area->SetSize({1.24f, 0.84f, 0.54f});
+        area->SetPointerOnly(true);
+    }
 
     std::vector<GameObject*> balls;
     for (int i = 0; i < 20; ++i) {
@@ -99,6 +106,11 @@ TEST(Determinism, TwoRunsInOneProcessAgree) { EXPECT_EQ(RunContainer(), RunConta
 
 TEST(Determinism, ContainerPourMatchesGolden) {
     uint64_t actual = RunContainer();
+    EXPECT_EQ(actual, kGolden) << "hash 0x" << std::hex << actual;
+}
+
+TEST(Determinism, APressAreaLeavesThePourBitForBitTheSame) {
+    uint64_t actual = RunContainer(true);
     EXPECT_EQ(actual, kGolden) << "hash 0x" << std::hex << actual;
 }
 

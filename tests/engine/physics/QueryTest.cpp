@@ -211,4 +211,48 @@ TEST_F(Queries, PointerPressReportsTheHitAndSurvivesItsObjectGoing) {
     EXPECT_EQ(Log(), (std::vector<std::string>{"near:press"}));
 }
 
+// Hands every press on to `target` (when set).
+class HandOn : public Component, public PointerHandler {
+    CUPDROP_COMPONENT(HandOn)
+public:
+    GameObject* PressTarget(const RaycastHit& hit) override {
+        seen = hit.collider;
+        return target;
+    }
+    void OnPointerPress(const PhysicsPointerEvent&) override { Log().push_back(gameObject()->name() + ":press"); }
+    GameObject* target = nullptr;
+    Collider* seen = nullptr;
+};
+
+TEST_F(Queries, APressHandedOnGoesWhollyToItsTargetEvenWhenThePieceGoes) {
+    GameObject* holder = scene().CreateGameObject("holder");
+    auto* holderLog = holder->AddComponent<PressRecorder>();
+    auto* hand = near_->AddComponent<HandOn>();
+    hand->target = holder;
+    PhysicsPointer& p = physics_->pointer();
+    p.Process(true, {0, 0, -5}, {0, 0, 1});
+    EXPECT_EQ(p.pressedObject(), holder);
+    EXPECT_EQ(hand->seen, near_->GetComponent<Collider>());
+    EXPECT_EQ(holderLog->pressHit.collider, near_->GetComponent<Collider>()) << "the event tells what was hit";
+    scene().DestroyImmediate(near_);
+    p.Process(true, {0, 0, -5}, {0, 0, 1});
+    p.Process(false, {0, 0, -5}, {0, 0, 1});
+    EXPECT_EQ(Log(), (std::vector<std::string>{"holder:press", "holder:drag", "holder:release"}));
+}
+
+TEST_F(Queries, APressIsKeptWhenItsTargetIsItselfOrHidden) {
+    auto* hand = near_->AddComponent<HandOn>();
+    GameObject* hidden = scene().CreateGameObject("hidden");
+    hidden->AddComponent<PressRecorder>();
+    hidden->SetActive(false);
+    PhysicsPointer& p = physics_->pointer();
+    for (GameObject* target : {near_, hidden}) {
+        hand->target = target;
+        p.Process(true, {0, 0, -5}, {0, 0, 1});
+        EXPECT_EQ(p.pressedObject(), near_) << target->name();
+        p.Process(false, {0, 0, -5}, {0, 0, 1});
+    }
+    EXPECT_EQ(Log(), (std::vector<std::string>{"near:press", "near:press"}));
+}
+
 }  // namespace

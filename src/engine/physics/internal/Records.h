@@ -36,6 +36,8 @@ enum class Placement {
     Follower,  // its own kinematic object that follows its transform: colliders of
                // kinematic bodies, and triggers of any body
     Child,     // part of a dynamic body's shape
+    Pointer,   // its own object in the pointer's query world, never simulated;
+               // follows its transform (pointer-only colliders)
 };
 
 // The PhysicsCallbacks components of one object, found once and kept until
@@ -58,6 +60,7 @@ struct ColliderRecord {
     GameObject* parentSeen = nullptr;
 
     bool trigger = false;
+    bool pointerOnly = false;
     Placement placement = Placement::None;
     BodyRecord* body = nullptr;  // the Rigidbody it moves with (Follower of a body, Child)
 
@@ -70,7 +73,7 @@ struct ColliderRecord {
     bool builtMovable = false;  // built for a dynamic body (a mesh became its hull)
     bool isMesh = false;
 
-    std::unique_ptr<btRigidBody> object_;  // Static and Follower
+    std::unique_ptr<btRigidBody> object_;  // Static, Follower and Pointer
     btTransform localPose = btTransform::getIdentity();  // Child: in its body object's frame
 
     uint64_t versionSeen = 0;

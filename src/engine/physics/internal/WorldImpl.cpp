@@ -46,7 +46,7 @@ WorldImpl::~WorldImpl() {
     for (auto& r : colliders_) {
         if (!r->removed)
             if (Collider* c = r->ref.Get()) c->record_ = nullptr;
-        if (r->object_) world_->removeRigidBody(r->object_.get());
+        if (r->object_) RemoveStandalone(r.get());
     }
     for (auto& b : bodies_) {
         if (!b->removed)
@@ -74,6 +74,7 @@ void WorldImpl::AddCollider(Collider* c) {
     rec->object = c->gameObject();
     rec->transform = c->transform();
     rec->trigger = c->isTrigger();
+    rec->pointerOnly = c->pointerOnly();
     rec->isMesh = dynamic_cast<MeshCollider*>(c) != nullptr;
     rec->layerSeen = LayerOf(rec->object);
     c->record_ = rec.get();
@@ -215,6 +216,35 @@ void WorldImpl::IgnoreLayerCollision(int a, int b, bool ignore) {
 }
 
 size_t WorldImpl::simulatedObjectCount() const { return static_cast<size_t>(world_->getNumCollisionObjects()); }
+
+size_t WorldImpl::pointerOnlyObjectCount() const {
+    return pointerWorld_ ? static_cast<size_t>(pointerWorld_->getNumCollisionObjects()) : 0;
+}
+
+btCollisionWorld& WorldImpl::PointerWorld() {
+    if (!pointerWorld_) {
+        pointerDispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+        pointerBroadphase_ = std::make_unique<btDbvtBroadphase>();
+        pointerWorld_ = std::make_unique<btCollisionWorld>(pointerDispatcher_.get(), pointerBroadphase_.get(),
+                                                           config_.get());
+        // Nothing here ever pairs: only rays are cast into this world.
+        struct NoPairs : btOverlapFilterCallback {
+            bool needBroadphaseCollision(btBroadphaseProxy*, btBroadphaseProxy*) const override { return false; }
+        };
+        static NoPairs noPairs;
+        pointerBroadphase_->getOverlappingPairCache()->setOverlapFilterCallback(&noPairs);
+        pointerWorld_->setForceUpdateAllAabbs(false);
+    }
+    return *pointerWorld_;
+}
+
+void WorldImpl::RemoveStandalone(ColliderRecord* rec) {
+    if (!rec->object_) return;
+    if (rec->placement == Placement::Pointer)
+        pointerWorld_->removeCollisionObject(rec->object_.get());
+    else
+        world_->removeRigidBody(rec->object_.get());
+}
 
 Vector3 WorldImpl::VelocityOf(const ColliderRecord* rec, bool stepBefore) const {
     if (rec->placement == Placement::Child && rec->body)

@@ -5,6 +5,10 @@
 // kinematic, a shape resized) are recorded at once and applied to Bullet in
 // ApplyPending: before each step, before queries, and after a callback batch —
 // never while Bullet is stepping or while its manifolds are being read.
+//
+// Pointer-only colliders live in a second, query-only collision world of their
+// own (made when the first one comes), so the simulated world, its broadphase
+// and its object order are exactly as they would be without them.
 #pragma once
 
 #include <memory>
@@ -70,6 +74,8 @@ public:
 
     std::optional<RaycastHit> Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask,
                                       QueryTriggerInteraction triggers);
+    std::optional<RaycastHit> PointerRaycast(const Vector3& origin, const Vector3& direction, float maxDistance,
+                                             int layerMask);
     std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
                                        int layerMask, QueryTriggerInteraction triggers);
     std::vector<Collider*> OverlapSphere(const Vector3& center, float radius, int layerMask,
@@ -82,6 +88,7 @@ public:
     void IgnoreLayerCollision(int a, int b, bool ignore);
 
     size_t simulatedObjectCount() const;
+    size_t pointerOnlyObjectCount() const;
     uint64_t stepCount() const { return steps_; }
 
     // The collider behind a collision object and a compound child index.
@@ -102,6 +109,10 @@ private:
     void BuildBody(BodyRecord* b);
     void ApplyMaterial(btCollisionObject* o, const Collider* c);
     void AddToWorld(btRigidBody* o, int layer);
+    // Takes a standalone collider's object out of whichever world holds it.
+    void RemoveStandalone(ColliderRecord* rec);
+    btCollisionWorld& PointerWorld();
+    void SyncPointer(ColliderRecord* rec);
     void SyncStandalone(ColliderRecord* rec);
     void SyncDynamic(BodyRecord* b);
     void WakeBodiesIn(const btVector3& aabbMin, const btVector3& aabbMax);
@@ -117,6 +128,10 @@ private:
     std::unique_ptr<btDbvtBroadphase> broadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
     std::unique_ptr<DynamicsWorld> world_;
+    // The pointer-only colliders' world; null until the first one.
+    std::unique_ptr<btCollisionDispatcher> pointerDispatcher_;
+    std::unique_ptr<btDbvtBroadphase> pointerBroadphase_;
+    std::unique_ptr<btCollisionWorld> pointerWorld_;
     PairFilter filter_;
     ShapeFactory shapes_;
     ContactTracker contacts_;

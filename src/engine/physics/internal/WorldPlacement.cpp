@@ -105,7 +105,8 @@ BodyRecord* WorldImpl::FindOwner(const ColliderRecord* rec) const {
 
 void WorldImpl::Place(ColliderRecord* rec) {
     BodyRecord* owner = FindOwner(rec);
-    Placement target = !owner                              ? Placement::Static
+    Placement target = rec->pointerOnly                     ? Placement::Pointer
+                       : !owner                              ? Placement::Static
                        : (rec->trigger || !owner->dynamic) ? Placement::Follower
                                                             : Placement::Child;
     rec->parentSeen = rec->object->parent();
@@ -133,7 +134,7 @@ void WorldImpl::Place(ColliderRecord* rec) {
 
 void WorldImpl::Detach(ColliderRecord* rec) {
     if (rec->object_) {
-        world_->removeRigidBody(rec->object_.get());
+        RemoveStandalone(rec);
         rec->object_.reset();
     }
     if (rec->body) {
@@ -185,6 +186,19 @@ void WorldImpl::AddToWorld(btRigidBody* o, int layer) {
 void WorldImpl::CreateStandalone(ColliderRecord* rec) {
     btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, rec->shape.get());
     auto o = std::make_unique<btRigidBody>(info);
+    if (rec->placement == Placement::Pointer) {
+        // Only rays meet it, so it wakes nothing and takes no material.
+        btTransform pose = ColliderWorldPose(rec);
+        o->setWorldTransform(pose);
+        o->setCollisionFlags(o->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        o->setUserPointer(rec);
+        o->setUserIndex(kColliderTag);
+        rec->layerSeen = LayerOf(rec->object);
+        rec->versionSeen = rec->transform->version();
+        PointerWorld().addCollisionObject(o.get());
+        rec->object_ = std::move(o);
+        return;
+    }
     int flags = o->getCollisionFlags();
     if (rec->placement == Placement::Follower) flags = (flags & ~btCollisionObject::CF_STATIC_OBJECT) |
                                                        btCollisionObject::CF_KINEMATIC_OBJECT;
@@ -285,7 +299,7 @@ void WorldImpl::BuildBody(BodyRecord* b) {
 void WorldImpl::RefreshLayers() {
     layersDirty_ = false;
     for (auto& r : colliders_) {
-        if (!r->object_) continue;
+        if (!r->object_ || r->placement == Placement::Pointer) continue;
         world_->removeRigidBody(r->object_.get());
         AddToWorld(r->object_.get(), r->layerSeen);
         if (r->placement == Placement::Follower)

@@ -13,6 +13,10 @@ namespace {
 
 // Rays longer than this are cut; it keeps Bullet's fractions meaningful.
 constexpr float kMaxRayLength = 1e5f;
+// A press area is fitted round the parts it covers, so its face and theirs
+// meet the ray at the same distance give or take rounding: within this the
+// part is the one hit.
+constexpr float kPointerTie = 1e-3f;
 
 struct QueryFilter {
     int layerMask;
@@ -116,6 +120,23 @@ std::optional<RaycastHit> WorldImpl::Raycast(const Vector3& origin, const Vector
     world_->rayTest(from, to, cb);
     if (!cb.hasHit() || !cb.hit) return std::nullopt;
     return MakeHit(cb.hit, cb.m_hitPointWorld, cb.m_hitNormalWorld, cb.m_closestHitFraction * length);
+}
+
+std::optional<RaycastHit> WorldImpl::PointerRaycast(const Vector3& origin, const Vector3& direction,
+                                                    float maxDistance, int layerMask) {
+    std::optional<RaycastHit> hit =
+        Raycast(origin, direction, maxDistance, layerMask, QueryTriggerInteraction::UseGlobal);
+    if (!pointerWorld_) return hit;
+    btVector3 from, to;
+    float length;
+    if (!PrepareRay(origin, direction, maxDistance, from, to, length)) return hit;
+    // A press area is a pointer's target whether or not it is also a trigger.
+    ClosestRay cb(from, to, *this, QueryFilter{layerMask, true});
+    pointerWorld_->rayTest(from, to, cb);
+    if (!cb.hasHit() || !cb.hit) return hit;
+    float distance = cb.m_closestHitFraction * length;
+    if (hit && hit->distance <= distance + kPointerTie) return hit;
+    return MakeHit(cb.hit, cb.m_hitPointWorld, cb.m_hitNormalWorld, distance);
 }
 
 std::vector<RaycastHit> WorldImpl::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,

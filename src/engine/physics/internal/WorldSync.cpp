@@ -24,7 +24,8 @@ void WorldImpl::Sync(bool final) {
         int layer = LayerOf(rec->object);
         if (layer != rec->layerSeen) {
             rec->layerSeen = layer;
-            if (rec->object_) {
+            // The pointer's world has no collision matrix; queries read layerSeen.
+            if (rec->object_ && rec->placement != Placement::Pointer) {
                 world_->removeRigidBody(rec->object_.get());
                 AddToWorld(rec->object_.get(), layer);
                 if (rec->placement == Placement::Follower)
@@ -51,6 +52,8 @@ void WorldImpl::Sync(bool final) {
                 rec->body->needsBuild = true;
                 pending_ = true;
             }
+        } else if (rec->placement == Placement::Pointer) {
+            SyncPointer(rec);
         } else {
             SyncStandalone(rec);
         }
@@ -118,6 +121,22 @@ void WorldImpl::SyncStandalone(ColliderRecord* rec) {
     } else {
         rec->movedSinceStep = true;
     }
+}
+
+void WorldImpl::SyncPointer(ColliderRecord* rec) {
+    uint64_t v = rec->transform->version();
+    if (v == rec->versionSeen) return;
+    rec->versionSeen = v;
+    if (!(rec->transform->lossyScale() == rec->scaleSeen)) {
+        rec->shapeDirty = true;
+        pending_ = true;
+        return;
+    }
+    btCollisionObject* o = rec->object_.get();
+    btTransform pose = ColliderWorldPose(rec);
+    if (pose == o->getWorldTransform()) return;
+    o->setWorldTransform(pose);
+    pointerWorld_->updateSingleAabb(o);
 }
 
 void WorldImpl::SyncDynamic(BodyRecord* b) {
