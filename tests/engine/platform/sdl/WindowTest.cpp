@@ -49,7 +49,9 @@ TEST(WindowTest, OffscreenWindowSetsTheScreenSize) {
     EXPECT_FALSE(w.isOpen());
 }
 
-TEST(WindowTest, NoVideoMeansHeadlessWithOneMessage) {
+// The window says why it failed and leaves telling the player to its caller
+// (the game stops with one line; tools print their own).
+TEST(WindowTest, AFailedOpenSaysWhyAndLogsNothing) {
     Log::Init(true);
     Log::ClearCaptured();
     const char* old = std::getenv("SDL_VIDEODRIVER");
@@ -62,7 +64,8 @@ TEST(WindowTest, NoVideoMeansHeadlessWithOneMessage) {
         setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
     else
         unsetenv("SDL_VIDEODRIVER");
-    auto lines = Log::TakeCaptured();
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("running headless"), std::string::npos) << lines[0];
+    EXPECT_TRUE(Log::TakeCaptured().empty());
+    EXPECT_NE(w.failure().find("SDL video could not start"), std::string::npos) << w.failure();
+    // A driver asked for by name is not a missing display.
+    EXPECT_FALSE(w.noDisplay());
 }
