@@ -10,6 +10,9 @@ namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 // Screen overlaps this small (pixels) are touching, not covering.
 constexpr float kTouch = 0.5f;
+// Camera positions this much nearer (world units, about 1% of the level's
+// distance) are no real gain.
+constexpr float kTie = 0.1f;
 
 std::array<engine::Vector3, 8> Corners(const engine::Bounds& b) {
     std::array<engine::Vector3, 8> c;
@@ -171,7 +174,10 @@ std::optional<engine::Vector3> CameraFit::Fit(const View& view, const std::vecto
                     if (!side.open || side.have <= 0 || side.have < side.need * 0.5f) continue;
                     pieces[i].region = side.room;
                     std::optional<engine::Vector3> at = Solve(view, pieces);
-                    if (at && (!pick || engine::Vector3::Dot(*at - *pick, forward) > 1e-4f)) pick = at, room = side.room;
+                    // Near ties go to the side met first: moving a piece down
+                    // beats moving the level sideways off the centre.
+                    float gain = pick ? engine::Vector3::Dot(*at - *pick, forward) : 0;
+                    if (at && (!pick || gain > kTie)) pick = at, room = side.room;
                 }
                 pieces[i].region = g;
                 if (!pick) continue;
