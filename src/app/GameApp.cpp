@@ -14,6 +14,7 @@
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/core/Input.h"
+#include "engine/core/Screen.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/tween/TweenSystem.h"
 
@@ -97,6 +98,9 @@ bool GameApp::Setup() {
     // The window comes first.
     if (!options_.headless && !OpenWindow(false)) return false;
     engine_ = std::make_unique<Engine>(options_.headless);
+    // Without a window nothing else sets the screen metrics, and the level
+    // camera fits to them from the first level on.
+    if (!window_) engine::Screen::SetSize(options_.windowWidth, options_.windowHeight);
     engine::Random::InitState(options_.seed.value_or(static_cast<uint64_t>(std::random_device{}())));
     RegisterGameTypes();
     engine::ShutdownSignal::Install();

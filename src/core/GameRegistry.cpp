@@ -21,6 +21,7 @@
 #include "level/ButtonEffect.h"
 #include "level/CapAphla.h"
 #include "level/GameManager.h"
+#include "level/LevelCamera.h"
 #include "level/OperateManager.h"
 #include "level/SceneMangment.h"
 #include "level/ScrollingUVs.h"
@@ -69,6 +70,7 @@ void RegisterGameTypes() {
     TypeRegistry::Register<Tansporter>();
     TypeRegistry::Register<CapAphla>();
     TypeRegistry::Register<BackgroundColor>();
+    TypeRegistry::Register<LevelCamera>();
     TypeRegistry::Register<ScrollingUVs>();
     TypeRegistry::Register<ButtonEffect>();
     TypeRegistry::Register<SceneMangment>();

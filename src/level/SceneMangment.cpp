@@ -19,6 +19,7 @@
 #include "level/BallsController.h"
 #include "level/BucketsManager.h"
 #include "level/GameManager.h"
+#include "level/LevelCamera.h"
 #include "progress/PlayerData.h"
 #include "screens/LevelCompletedUI.h"
 #include "sdk/GameADManager.h"
@@ -232,6 +233,8 @@ engine::GameObject* SceneMangment::StartWith(bool isFromShop, const std::optiona
     isReStar = false;
     ChangeModel();
     ApplyKeyRule(cur);
+    // After the skins and the key rule: the camera fits what is left on screen.
+    if (LevelCamera* camera = LevelCamera::Main()) camera->FitLevel(level);
     if (BackgroundColor* bg = Obj_backgroundColor.Get() ? Obj_backgroundColor.Get() : BackgroundColor::Instance())
         bg->RandomColor();
     if (needPlayDefaultVideo) {
