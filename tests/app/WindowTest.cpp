@@ -127,8 +127,9 @@ TEST_P(NoDisplay, TheGameSaysSoAndStops) {
     const MissingDisplay c = GetParam();
     fs::path dir = TempDir();
     fs::path err = dir / "stderr.txt";
-    // timeout: a game that runs on unseen would hang the test otherwise.
-    std::string cmd = std::string("env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY -u DISPLAY ") + c.env +
+    // timeout: a game that runs on unseen would hang the test otherwise. (The
+    // sanitizers' list of suppressed leaks is not the game's to print.)
+    std::string cmd = std::string("env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY -u DISPLAY LSAN_OPTIONS=print_suppressions=0 ") + c.env +
                       " SDL_AUDIODRIVER=dummy timeout 30 '" CUPDROP_EXE "' --data-dir '" + (dir / "data").string() +
                       "' > /dev/null 2> '" + err.string() + "'";
     EXPECT_EQ(ExitCode(std::system(cmd.c_str())), 3) << cmd;

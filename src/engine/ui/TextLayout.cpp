@@ -94,7 +94,10 @@ void LayoutText(std::string_view text, Font& font, GlyphAtlas& atlas, const Rect
     const int boldPx = p.bold ? std::max(1, static_cast<int>(std::lround(px / 24.0f))) : 0;
     const float ascent = font.ascent() * fs, descent = font.descent() * fs;
     const float lineHeight = (font.ascent() - font.descent() + font.lineGap()) * fs * p.lineSpacing;
-    const float maxWidth = rect.width * scale;
+    // Glyphs are drawn at a whole pixel size; lines break as they would at
+    // the exact size, so a label that fits on the reference canvas fits at
+    // every window size instead of wrapping where the size rounded up.
+    const float maxWidth = rect.width * scale * (px / std::max(p.fontSize * scale, 1e-3f));
 
     std::u32string cps = DecodeUtf8(text);
     std::vector<Line> lines;
@@ -120,7 +123,9 @@ void LayoutText(std::string_view text, Font& font, GlyphAtlas& atlas, const Rect
             if (cp == U'\r') continue;
             int g = font.GlyphIndex(cp);
             if (prev >= 0) pen += font.Kern(prev, g) * fs;
-            float adv = font.Advance(g) * fs + boldPx;
+            // The bold stroke is whole pixels wide, at least one; the pen
+            // moves by its exact share of the em so small bold text keeps its width.
+            float adv = font.Advance(g) * fs + (p.bold ? px / 24.0f : 0.0f);
             items.push_back({cp, g, pen, pen + adv});
             pen += adv;
             prev = g;

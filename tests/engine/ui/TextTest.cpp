@@ -88,6 +88,20 @@ TEST(TextLayout, ChineseWrapsBetweenCharactersButNeverBeforeClosingPunctuation) 
     EXPECT_EQ(FirstLineGlyphs(p), 3u);  // 一二三
 }
 
+// The age badge's label: four bold characters in a box just wide enough on
+// the reference canvas. At window scales where the pixel size rounds up it
+// wrapped onto a second line and spilled out of the badge.
+TEST(TextLayout, ALabelThatFitsOnTheReferenceCanvasFitsAtEveryScale) {
+    const Rect rect{0, 0, 104, 32};
+    for (float scale : {1.0f, 0.75f, 0.5625f, 0.5f, 0.4219f, 1.5f, 2.0f, 2.7f}) {
+        TextLayoutParams p;
+        p.fontSize = 24;
+        p.bold = true;
+        p.scale = scale;
+        EXPECT_EQ(Layout("适龄提示", rect, p).lineCount, 1) << "scale " << scale;
+    }
+}
+
 TEST(TextLayout, LineBreaksAlignmentAndEmptyText) {
     const Rect rect{-200, -100, 400, 200};
     TextLayoutResult two = Layout("第一行\n第二行", rect);
