@@ -112,6 +112,9 @@ private:
     // Takes a standalone collider's object out of whichever world holds it.
     void RemoveStandalone(ColliderRecord* rec);
     btCollisionWorld& PointerWorld();
+    // Whether a collider's transform moved it since the last sync (pose: where
+    // to now); a changed scale marks its shape for rebuilding instead.
+    bool MovedPose(ColliderRecord* rec, btTransform& pose);
     void SyncPointer(ColliderRecord* rec);
     void SyncStandalone(ColliderRecord* rec);
     void SyncDynamic(BodyRecord* b);

@@ -94,18 +94,24 @@ void WorldImpl::Sync(bool final) {
     }
 }
 
-void WorldImpl::SyncStandalone(ColliderRecord* rec) {
+bool WorldImpl::MovedPose(ColliderRecord* rec, btTransform& pose) {
     uint64_t v = rec->transform->version();
-    if (v == rec->versionSeen) return;
+    if (v == rec->versionSeen) return false;
     rec->versionSeen = v;
     if (!(rec->transform->lossyScale() == rec->scaleSeen)) {
+        // A new scale means a new shape: rebuilt with the pending changes.
         rec->shapeDirty = true;
         pending_ = true;
-        return;
+        return false;
     }
+    pose = ColliderWorldPose(rec);
+    return !(pose == rec->object_->getWorldTransform());
+}
+
+void WorldImpl::SyncStandalone(ColliderRecord* rec) {
+    btTransform pose;
+    if (!MovedPose(rec, pose)) return;
     btRigidBody* o = rec->object_.get();
-    btTransform pose = ColliderWorldPose(rec);
-    if (pose == o->getWorldTransform()) return;
     btVector3 oldLo, oldHi;
     o->getCollisionShape()->getAabb(o->getWorldTransform(), oldLo, oldHi);
     o->setWorldTransform(pose);
@@ -124,19 +130,10 @@ void WorldImpl::SyncStandalone(ColliderRecord* rec) {
 }
 
 void WorldImpl::SyncPointer(ColliderRecord* rec) {
-    uint64_t v = rec->transform->version();
-    if (v == rec->versionSeen) return;
-    rec->versionSeen = v;
-    if (!(rec->transform->lossyScale() == rec->scaleSeen)) {
-        rec->shapeDirty = true;
-        pending_ = true;
-        return;
-    }
-    btCollisionObject* o = rec->object_.get();
-    btTransform pose = ColliderWorldPose(rec);
-    if (pose == o->getWorldTransform()) return;
-    o->setWorldTransform(pose);
-    pointerWorld_->updateSingleAabb(o);
+    btTransform pose;
+    if (!MovedPose(rec, pose)) return;
+    rec->object_->setWorldTransform(pose);
+    pointerWorld_->updateSingleAabb(rec->object_.get());
 }
 
 void WorldImpl::SyncDynamic(BodyRecord* b) {
