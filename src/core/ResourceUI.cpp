@@ -4,19 +4,10 @@
 
 #include "engine/core/Reflection.h"
 #include "engine/tween/Ease.h"
+#include "level/GameManager.h"
 #include "progress/PlayerData.h"
 
-void ShiftDownForTopBar(engine::RectTransform* rect) {
-    if (!rect) return;
-    engine::Vector2 p = rect->anchoredPosition();
-    rect->SetAnchoredPosition(engine::Vector2{p.x, p.y - 20});
-}
-
 namespace {
-
-engine::RectTransform* TopBarRectOf(engine::GameObject* g) {
-    return g ? dynamic_cast<engine::RectTransform*>(g->transform()) : nullptr;
-}
 
 int StoredCoinCount() {
     PlayerData* data = PlayerData::Instance();
@@ -34,8 +25,20 @@ void ResourceUI::Reflect(engine::TypeBuilder<ResourceUI>& t) {
 }
 
 void ResourceUI::OnAwake() {
-    ShiftDownForTopBar(TopBarRectOf(Obj_keyRoot.Get()));
-    if (engine::Text* coin = txt_coin.Get()) ShiftDownForTopBar(TopBarRectOf(coin->gameObject()));
+    // Found, never made: a lookup that made a level controller here would
+    // start the whole game from inside the display's creation.
+    GameManager* gm = scene()->FindObjectOfType<GameManager>();
+    engine::Rect safeArea;
+    auto shift = [&](engine::GameObject* g) {
+        if (!g) return;
+        if (gm) {
+            gm->ChangeTopPosition(g);
+        } else {
+            GameManager::ShiftTopElement(g, safeArea);
+        }
+    };
+    shift(Obj_keyRoot.Get());
+    if (engine::Text* coin = txt_coin.Get()) shift(coin->gameObject());
     UpdateState();
 }
 

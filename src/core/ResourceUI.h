@@ -17,9 +17,6 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 
-// Moves a top-bar element 20 layout units down, clear of the status bar.
-void ShiftDownForTopBar(engine::RectTransform* rect);
-
 class ResourceUI : public MonoSingleton<ResourceUI> {
     CUPDROP_COMPONENT(ResourceUI)
 public:

@@ -362,10 +362,30 @@ void GameManager::BtnEvent_LevelFailContinute() {
     LevelFailedIndex = false;
     SetActive(LevelFailedMenu, false);
     SetActive(ConfettiFX, false);
+    // A ball thrown out after the win opens the failed screen over the
+    // level-complete screen. The level was won and closing that screen counts
+    // it, so the retry goes on to the next level: rebuilding the won level
+    // under the next level's number would leave the panel over it, or skip a level.
+    engine::GameObject* completed = LvlCompletedMenu.Get();
+    if (completed && completed->activeSelf()) {
+        completed->SetActive(false);
+        tempCor = {};
+        if (levels) levels->NextLevel();
+        return;
+    }
     if (levels) levels->ReloadLevel(false);
 }
 
-void GameManager::ChangeTopPosition(engine::GameObject* obj) {
+void GameManager::BtnEvent_LevelCompletedContinute() {
+    SetActive(ConfettiFX, false);
+    SetActive(LvlCompletedMenu, false);
+    if (SceneMangment* levels = SceneMangment::Instance()) levels->NextLevel();
+    tempCor = {};
+}
+
+void GameManager::ChangeTopPosition(engine::GameObject* obj) { ShiftTopElement(obj, safeArea); }
+
+void GameManager::ShiftTopElement(engine::GameObject* obj, engine::Rect& safeArea) {
     safeArea = engine::Screen::safeArea();
     spdlog::info("安全区域：(x:{:.2f}, y:{:.2f}, width:{:.2f}, height:{:.2f})", safeArea.x, safeArea.y, safeArea.width,
                  safeArea.height);

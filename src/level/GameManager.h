@@ -79,7 +79,11 @@ public:
     engine::Coroutine waitShowPanel();
     engine::Coroutine ShowFailedMenu();
     void BtnEvent_LevelFailContinute();
+    void BtnEvent_LevelCompletedContinute();
     void ChangeTopPosition(engine::GameObject* obj);
+    // The shift itself, for a top-bar element woken where no level controller
+    // exists (a display tested on its own): the same log pair and the same move.
+    static void ShiftTopElement(engine::GameObject* obj, engine::Rect& safeArea);
     void FixCamera();
     void ShowResultPanel();
 

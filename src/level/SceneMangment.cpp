@@ -296,9 +296,17 @@ void SceneMangment::NextLevel() {
         if (engine::GameObject* guide = gm->Obj_guideUI.Get()) guide->SetActive(false);
     if (engine::GameObject* current = CurrentLevel()) scene()->DestroyImmediate(current);
     isReStar = false;
+    // A loss judged behind a video or a bonus screen opened the failed screen;
+    // it must not stand over the next level.
+    if (gm)
+        if (engine::GameObject* failed = gm->LevelFailedMenu.Get()) failed->SetActive(false);
     if (gm)
         if (engine::GameObject* top = gm->Obj_top.Get()) top->SetActive(true);
-    ApplySkipButtonRule();
+    // Visibility only: the level start below applies the whole rule (clears
+    // "levelFail" and reports the button), so it must still find the mark.
+    if (gm)
+        if (engine::Button* skip = gm->btn_skip.Get())
+            skip->gameObject()->SetActive(engine::PreferencesStore::Instance().GetInt("levelFail") != 0);
     StartLv(false);
     if (CurLevel() < static_cast<int>(LevelList.size()))
         if (InlandSdkTools* sdk = InlandSdkTools::instance()) sdk->LevelStart(CurLevel() + 1, false);

@@ -303,6 +303,38 @@ TEST_F(OnOppo, TheMoreGamesButtonOpensTheSdksPage) {
     EXPECT_EQ(SdkRecorder::Instance().Count("LeisureGameSubject", {}), 1);
 }
 
+// A ball thrown out after the win opens the failed screen over the
+// level-complete screen: the retry closes both and the won level counts.
+TEST_F(AfterLevel, ARetryOverTheLevelCompleteScreenClosesItAndGoesOnToTheNextLevel) {
+    int level = Win()["level"];
+    GameManager::Instance()->LevelFailed = true;
+    One("step 2");
+    One("wait 0.2");
+    Json s = State();
+    ASSERT_EQ(s["screens"]["levelFailed"], true);
+    ASSERT_EQ(s["screens"]["levelCompleted"], true);
+    EXPECT_EQ(One("tap /Canvas/LevelFailedMenu/Panel/btn_retry")["reached"], true);
+    s = State();
+    EXPECT_EQ(s["screens"]["levelFailed"], false);
+    EXPECT_EQ(s["screens"]["levelCompleted"], false);
+    EXPECT_EQ(s["level"], level + 1) << "closing the panel counts the won level once";
+    EXPECT_NE(s["template"], "levels/t_win");
+    EXPECT_EQ(s["failed"], false);
+    EXPECT_EQ(s["completed"], false);
+}
+
+// The level controller's own continue, for a scene control that wants it.
+TEST_F(AfterLevel, TheControllersContinueClosesThePanelAndStartsTheNextLevel) {
+    int level = Win()["level"];
+    GameManager::Instance()->BtnEvent_LevelCompletedContinute();
+    Json s = State();
+    EXPECT_EQ(s["screens"]["levelCompleted"], false);
+    EXPECT_EQ(s["screens"]["confetti"], false);
+    EXPECT_EQ(s["level"], level + 1);
+    EXPECT_EQ(s["resultPending"], false);
+    EXPECT_NE(s["template"], "levels/t_win");
+}
+
 TEST_F(AfterLevel, OtherChannelsHaveNoMoreGamesButton) {
     EXPECT_EQ(One("find /Canvas/Top/Btn_More")["found"], false);
 }
@@ -323,7 +355,7 @@ TEST_F(Skip, WithAReadyVideoTheLevelIsSkippedWhenTheVideoEnds) {
     LoseAndRetry();
     int level = State()["level"];
     Run("wait 1.2\nsdk video ready\nsdk video complete\n");
-    One("tap /Canvas/Top/btn_skip");
+    One("tap /Canvas/btn_skip");
     EXPECT_EQ(State()["level"], level) << "not before the video has finished";
     One("wait 6");
     EXPECT_EQ(State()["level"], level + 1);
@@ -335,7 +367,7 @@ TEST_F(Skip, WithoutAVideoTheLevelIsSkippedAtOnceAndASecondPressSoonAfterIsIgnor
     int level = State()["level"];
     One("sdk video not-ready");
     // The skip button is pressed like any button; the second press comes 0.2 s later.
-    Json first = One("tap /Canvas/Top/btn_skip");
+    Json first = One("tap /Canvas/btn_skip");
     EXPECT_EQ(first["reached"], true);
     EXPECT_EQ(State()["level"], level + 1);
     GameManager::Instance()->skipLevel();  // the button is hidden now; the handler itself
@@ -343,6 +375,44 @@ TEST_F(Skip, WithoutAVideoTheLevelIsSkippedAtOnceAndASecondPressSoonAfterIsIgnor
     One("wait 0.6");
     GameManager::Instance()->skipLevel();
     EXPECT_EQ(State()["level"], level + 2) << "half a second later a press counts again";
+}
+
+// A loss judged while the skip's video plays marks the next level for the
+// skip button; going on to that level must not use the mark up before the
+// level start that shows the button.
+TEST_F(Skip, ALossJudgedDuringTheSkipVideoOffersTheSkipOnTheNextLevel) {
+    LoseAndRetry();
+    int level = State()["level"];
+    uint64_t shown = SdkRecorder::Instance().Count("CustomEvent", {"key_btnShow_skip"});
+    Run("wait 1.2\nsdk video ready\nsdk video complete\n");
+    One("tap /Canvas/btn_skip");
+    One("wait 6");
+    Json s = State();
+    ASSERT_EQ(s["level"], level + 1) << "the video ended and the level was skipped";
+    EXPECT_EQ(s["screens"]["skipButton"], true) << "the loss during the video is on record";
+    EXPECT_EQ(s["screens"]["levelFailed"], false) << "the failed screen does not stand over the next level";
+    EXPECT_EQ(s["failed"], false);
+    EXPECT_EQ(Pref("levelFail"), 0);
+    EXPECT_EQ(SdkRecorder::Instance().Count("CustomEvent", {"key_btnShow_skip"}), shown + 1);
+}
+
+TEST_F(Skip, AVisibleSkipTakesPressesAboveTheFailedScreenAndLeavesIt) {
+    LoseAndRetry();
+    StepUntilJudged();
+    One("wait 0.2");
+    Json s = State();
+    ASSERT_EQ(s["screens"]["levelFailed"], true);
+    ASSERT_EQ(s["screens"]["skipButton"], true);
+    int level = s["level"];
+    One("sdk video not-ready");
+    Json tap = One("tap /Canvas/btn_skip");
+    EXPECT_EQ(tap["reached"], true) << "the failed screen's backdrop covered the button: " << tap.dump();
+    s = State();
+    EXPECT_EQ(s["level"], level + 1);
+    EXPECT_EQ(s["screens"]["levelFailed"], false);
+    EXPECT_EQ(s["failed"], false);
+    EXPECT_EQ(s["failHandled"], false);
+    EXPECT_EQ(s["screens"]["skipButton"], true) << "the second loss marked this level for the skip";
 }
 
 TEST_F(Skip, APressWhileTheWonSequenceIsPendingIsIgnored) {

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -235,6 +237,39 @@ TEST_F(LevelScenario, SoundAndVibrationSwitchedOff) {
     EXPECT_EQ(s["failed"], true);
     EXPECT_EQ(s["vibrations"], 0);
     EXPECT_EQ(Sound(s, "Sound/LevelFailed.wav"), 0u);
+}
+
+// Each top-of-screen element is moved down once, through the controller's
+// shift, which logs the safe area and the screen height for it.
+TEST_F(LevelScenario, EveryTopElementIsShiftedOnceWithItsLogPair) {
+    size_t safe = 0, screen = 0;
+    Json lines = One("log")["lines"];
+    for (const auto& line : lines) {
+        const std::string l = line.get<std::string>();
+        if (l.find("安全区域：") != std::string::npos) ++safe;
+        if (l.find("屏幕范围") != std::string::npos) ++screen;
+    }
+    // The top bar, the skip button, the key row and the coin counter.
+    EXPECT_EQ(safe, 4u) << lines.dump();
+    EXPECT_EQ(screen, 4u);
+    auto y = [&](const std::string& path) {
+        return Component(Dump(path), "RectTransform")["anchoredPosition"][1].get<double>();
+    };
+    std::ifstream file(fs::path(CUPDROP_ASSET_DIR) / "scenes/main.json");
+    Json scene = Json::parse(file);
+    std::map<std::string, double> authored;
+    std::function<void(const Json&, const std::string&)> walk = [&](const Json& o, const std::string& parent) {
+        std::string path = parent + "/" + o["name"].get<std::string>();
+        if (o.contains("transform") && o["transform"].contains("anchoredPosition"))
+            authored[path] = o["transform"]["anchoredPosition"][1].get<double>();
+        if (o.contains("children"))
+            for (const auto& c : o["children"]) walk(c, path);
+    };
+    for (const auto& o : scene.is_array() ? scene : scene["objects"]) walk(o, "");
+    for (const char* path : {"/Canvas/Top", "/Canvas/btn_skip", "/Canvas/Top/KeyRoot", "/Canvas/Coin"}) {
+        ASSERT_TRUE(authored.count(path)) << path;
+        EXPECT_DOUBLE_EQ(y(path), authored[path] - 20) << path;
+    }
 }
 
 TEST_F(LevelScenario, TheBackKeyRunsTheSdkExit) {

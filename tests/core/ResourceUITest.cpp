@@ -10,6 +10,7 @@
 #include "core/GameRegistry.h"
 #include "engine/app/PrefabLoader.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/PreferencesStore.h"
 #include "engine/tween/TweenManager.h"
@@ -114,7 +115,17 @@ protected:
 TEST_F(ResourceUITest, WakingShiftsTheCounterAndKeyRowDownAndShowsTheStore) {
     PreferencesStore::Instance().SetInt("key_playerCoin", 250);
     PreferencesStore::Instance().SetInt("key_keyNum", 1);
+    Log::Init(true);
+    Log::ClearCaptured();
     Wake();
+    // One safe-area and screen-size pair in the log for each element shifted.
+    size_t safe = 0, screen = 0;
+    for (const std::string& line : Log::TakeCaptured()) {
+        if (line.find("安全区域：") != std::string::npos) ++safe;
+        if (line.find("屏幕范围") != std::string::npos) ++screen;
+    }
+    EXPECT_EQ(safe, 2u);
+    EXPECT_EQ(screen, 2u);
     EXPECT_EQ(static_cast<RectTransform*>(keyRoot->transform())->anchoredPosition().y, -150);
     EXPECT_EQ(static_cast<RectTransform*>(coinText->transform())->anchoredPosition().y, -20);
     EXPECT_EQ(coinText->text(), "250");
