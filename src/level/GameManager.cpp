@@ -1,5 +1,6 @@
 #include "level/GameManager.h"
 
+#include <algorithm>
 #include <functional>
 
 #include <spdlog/spdlog.h>
@@ -18,6 +19,7 @@
 #include "engine/platform/ResourceLoader.h"
 #include "engine/platform/sdl/AudioSource.h"
 #include "engine/render/Camera.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "level/BackgroundColor.h"
 #include "level/SceneMangment.h"
@@ -147,6 +149,7 @@ void GameManager::FixedUpdate() {
         if (balls == TargetCupsAmount && !LevelCompleted) {
             if (SoundOn()) PlayOnce(*this, LevelCompletedSound);
             if (!tempCor) {
+                PlaceConfettiAtCups();
                 SetActive(ConfettiFX, true);
                 tempCor = StartCoroutine(waitShowPanel());
             }
@@ -159,6 +162,28 @@ void GameManager::FixedUpdate() {
     if (SoundOn()) PlayOnce(*this, LevelFailedSound);
     if (!tempCor) tempCor = StartCoroutine(ShowFailedMenu());
     LevelFailedIndex = true;
+}
+
+// The win bursts out of the cups the balls went into, so it starts in view
+// whatever the level's layout; the scene's place is kept for a level without cups.
+void GameManager::PlaceConfettiAtCups() {
+    engine::GameObject* fx = ConfettiFX.Get();
+    if (!fx) return;
+    std::vector<TargetCupManager*> cups = scene()->FindObjectsOfType<TargetCupManager>();
+    if (cups.empty()) return;
+    float minX = 1e9f, maxX = -1e9f, sumY = 0, sumX = 0;
+    for (TargetCupManager* cup : cups) {
+        engine::Vector3 p = cup->transform()->position();
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        sumX += p.x;
+        sumY += p.y;
+    }
+    const float n = static_cast<float>(cups.size());
+    // A little above the rims and nearer the camera than the level.
+    fx->transform()->SetPosition(engine::Vector3{sumX / n, sumY / n + 0.8f, -1.0f});
+    if (auto* ps = fx->GetComponent<engine::ParticleSystem>())
+        ps->emitterRadius = std::max(0.4f, (maxX - minX) / 2 + 0.3f);
 }
 
 engine::Coroutine GameManager::waitShowPanel() {

@@ -106,5 +106,6 @@ public:
 
 private:
     bool OpenBonusScreen(AwardAdType pick);
+    void PlaceConfettiAtCups();
     void SkipNow();
 };

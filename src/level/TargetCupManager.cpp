@@ -6,6 +6,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/platform/PreferencesStore.h"
 #include "engine/platform/sdl/AudioSource.h"
+#include "level/CupFillLook.h"
 #include "level/GameManager.h"
 
 bool SoundOn() { return engine::PreferencesStore::Instance().GetInt("sfxindex") == 0; }
@@ -23,7 +24,10 @@ void TargetCupManager::Reflect(engine::TypeBuilder<TargetCupManager>& t) {
         .Field("DropInCup", &TargetCupManager::DropInCup);
 }
 
-void TargetCupManager::Awake() { gameManager = scene()->FindObjectOfType<GameManager>(); }
+void TargetCupManager::Awake() {
+    gameManager = scene()->FindObjectOfType<GameManager>();
+    if (engine::Transform* cup = transform()->parent()) CupFillLook::Prepare(cup->gameObject());
+}
 
 void TargetCupManager::OnTriggerEnter(engine::Collider* other) {
     if (!other->gameObject()->CompareTag("Ball")) return;
@@ -32,4 +36,6 @@ void TargetCupManager::OnTriggerEnter(engine::Collider* other) {
     if (gm) ++gm->TargetCupsAmount;
     ++BallsNeddedIndex;
     if (BallsNeddedIndex > BallsNedded && gm) gm->LevelFailed = true;
+    if (engine::Transform* cup = transform()->parent())
+        CupFillLook::Show(cup->gameObject(), BallsNeddedIndex, BallsNedded);
 }

@@ -2,7 +2,9 @@
 // feedback and the timed result screens.
 #include "LevelFixture.h"
 
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/RectTransform.h"
+#include "level/CupFillLook.h"
 
 using namespace leveltest;
 
@@ -31,6 +33,61 @@ TEST_P(CupFill, LosesOnlyPastWhatTheCupAccepts) {
     // With the cup over-filled the last entry completes the count in the
     // same step as the loss, and the loss wins.
     EXPECT_EQ(gm_->LevelCompleted, !c.lost);
+}
+
+// A cup as the designed levels build it: a drawn body, the counting trigger
+// and one pip per ball it takes, all under one object.
+GameObject* PipCup(Scene& scene, LevelTest& t, const Vector3& at, int needed) {
+    t.Box("CupFloor", at + Vector3{0, -0.6f, 0}, {3, 0.2f, 3});
+    GameObject* cup = scene.CreateInactiveGameObject("Cup");
+    cup->transform()->SetPosition(at);
+    GameObject* body = scene.CreateGameObject("Body", cup);
+    body->AddComponent<MeshRenderer>()->material().color = Color{1.0f, 0.5f, 0.6f, 1};
+    GameObject* inside = scene.CreateGameObject("Inside", cup);
+    auto* box = inside->AddComponent<BoxCollider>();
+    box->SetSize({3, 1, 3});
+    box->SetIsTrigger(true);
+    inside->AddComponent<TargetCupManager>()->BallsNedded = needed;
+    for (int i = 0; i < needed; ++i) {
+        GameObject* pip = scene.CreateGameObject("Pip" + std::to_string(i + 1), cup);
+        pip->transform()->SetLocalPosition({0.3f * static_cast<float>(i), 0.5f, -1.6f});
+        pip->AddComponent<MeshRenderer>()->material().color = Color::White();
+    }
+    cup->SetActive(true);
+    return cup;
+}
+
+GameObject* ChildNamed(GameObject* g, const std::string& name) {
+    for (size_t i = 0; i < g->childCount(); ++i)
+        if (g->child(i)->name() == name) return g->child(i);
+    return nullptr;
+}
+
+// The pips light one per counted ball, a full cup sparkles, one ball too many
+// shows a red pip.
+TEST_P(CupFill, ItsPipsShowTheCount) {
+    const FillCase& c = GetParam();
+    BuildMain();
+    GameObject* cup = PipCup(scene(), *this, {0, 0, 0}, c.needed);
+    const Color empty = ChildNamed(cup, "Pip1")->GetComponent<MeshRenderer>()->material().color;
+    EXPECT_LT(empty.g, 0.5f) << "an empty slot is a darker shade of the cup, not lit";
+    for (int i = 0; i < c.balls; ++i) Ball({-0.8f + 0.8f * i, 2.0f + 1.5f * i, 0});
+    Step(200);
+    int lit = 0;
+    for (int i = 0; i < c.needed; ++i) {
+        const Material& m = ChildNamed(cup, "Pip" + std::to_string(i + 1))->GetComponent<MeshRenderer>()->material();
+        if (m.unlit && m.color.g > 0.9f) ++lit;
+    }
+    EXPECT_EQ(lit, std::min(c.balls, c.needed));
+    EXPECT_NE(ChildNamed(cup, CupFillLook::kSparkle), nullptr) << "the cup was filled";
+    GameObject* over = ChildNamed(cup, CupFillLook::kOverPip);
+    EXPECT_EQ(over != nullptr, c.lost);
+    if (over) {
+        const Color red = over->GetComponent<MeshRenderer>()->material().color;
+        EXPECT_GT(red.r, 0.9f);
+        EXPECT_LT(red.g, 0.4f);
+    }
+    EXPECT_DOUBLE_EQ(ChildNamed(cup, "Body")->transform()->localScale().x, 1.0) << "the bounce is over";
 }
 
 INSTANTIATE_TEST_SUITE_P(Level, CupFill,
@@ -71,6 +128,19 @@ TEST_F(LevelTest, CompletionPlaysOnceAndOpensTheResultAfterOneAndAHalfSeconds) {
     EXPECT_TRUE(gm_->LevelCompleted);
     EXPECT_EQ(sounds() - before, 2u);
     EXPECT_FALSE(gm_->LevelFailed);
+}
+
+// The win bursts from the cup the balls went into, wherever the level put it.
+TEST_F(LevelTest, TheWinsConfettiStartsAtTheCup) {
+    BuildMain();
+    Cup({2.5f, -1.5f, 0}, 1);
+    Ball({2.5f, 0, 0});
+    StepUntil([&] { return gm_->LevelCompleted; });
+    ASSERT_TRUE(confetti_->activeSelf());
+    Vector3 at = confetti_->transform()->position();
+    EXPECT_NEAR(at.x, 2.5f, 1e-4);
+    EXPECT_GT(at.y, -1.5f);
+    EXPECT_LT(at.y, 0.0f);
 }
 
 TEST_F(LevelTest, ALevelWithoutBallsIsCompletedAtItsFirstStep) {

@@ -304,17 +304,19 @@ def danger(name, pos, size, rot=(0, 0, 0)):
 
 
 def counting_cup(name, pos, needed, colour, r=1.0):
-    """A counting cup with one white pip per ball it takes on its front, so its
-    capacity reads at a glance. Narrow cups (r < 1) take few balls."""
+    """A counting cup with one pip per ball it takes on its front, so its
+    capacity reads at a glance; the game lights a pip for each ball counted. Narrow cups (r < 1) take few balls."""
     h = 1.3 if r >= 1.0 else 1.0
     c = {
         "name": name, "transform": {"position": list(pos)},
-        "components": [
-            {"type": "MeshFilter", "shape": "lathe", "profile": [[r - 0.15, 0], [r, h]], "wallThickness": 0.08,
-             "bottom": True},
-            {"type": "MeshRenderer", "materials": [mat(colour, 0.5, doubleSided=True)]},
-        ],
         "children": [
+            # The drawn cup on a child of its own, so that it can bounce when
+            # the cup is full without moving the walls the balls meet.
+            {"name": "Body", "components": [
+                {"type": "MeshFilter", "shape": "lathe", "profile": [[r - 0.15, 0], [r, h]], "wallThickness": 0.08,
+                 "bottom": True},
+                {"type": "MeshRenderer", "materials": [mat(colour, 0.5, doubleSided=True)]},
+            ]},
             box("Floor", (0, 0.05, 0), (2 * r, 0.1, 1.4), colour, render=False),
             box("WallL", (-r + 0.05, h / 2, 0), (0.1, h, 1.4), colour, render=False),
             box("WallR", (r - 0.05, h / 2, 0), (0.1, h, 1.4), colour, render=False),
@@ -330,7 +332,7 @@ def counting_cup(name, pos, needed, colour, r=1.0):
             "name": "Pip%d" % (i + 1),
             "transform": {"position": [round((i - (needed - 1) / 2) * step, 3), h * 0.5, -r - 0.02],
                           "rotation": [90, 0, 0]},
-            "components": [{"type": "MeshFilter", "shape": "cylinder", "radius": 0.09, "height": 0.02},
+            "components": [{"type": "MeshFilter", "shape": "cylinder", "radius": 0.115, "height": 0.02},
                            {"type": "MeshRenderer", "materials": [mat("#FFFFFF", 0.2)]}],
         })
     return c

@@ -50,7 +50,8 @@ void ParticleSystem::Reflect(TypeBuilder<ParticleSystem>& t) {
         .Field("colors", &P::colors)
         .Field("maxParticles", &P::maxParticles)
         .Field("seed", &P::seed)
-        .Field("fadeOut", &P::fadeOut);
+        .Field("fadeOut", &P::fadeOut)
+        .Field("overUI", &P::overUI);
 }
 
 // A private generator: effects must not draw from the game's random source,

@@ -5,7 +5,9 @@
 //             falling under gravity with air drag, tumbling, fading out;
 //   sparkles  small glowing stars that drift and twinkle.
 // A system with playOnAwake plays each time its object is switched on;
-// switching it off clears it.
+// switching it off clears it. With overUI it is drawn after the UI, without
+// depth, through the camera that drew the scene: a celebration stays in view
+// over the screen that opens under it.
 //   {"type": "ParticleSystem", "style": "confetti", "burstCount": 120}
 #pragma once
 
@@ -64,6 +66,7 @@ public:
     int32_t maxParticles = 600;
     uint32_t seed = 0;            // 0: taken from the object
     float fadeOut = 0.35f;        // last part of a life (fraction) spent fading
+    bool overUI = false;
 
     void Play();
     // Stops emitting; particles in flight finish unless `clear`.

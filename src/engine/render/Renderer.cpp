@@ -119,6 +119,7 @@ void Renderer::Render(Scene* scene, const UIDrawList* ui) {
     m.stats.frame = ++m.frame;
     m.scene->Draw(scene, w, h, m.options.background, *m.textures, *m.meshes, m.stats);
     if (ui) m.ui->Draw(*ui, w, h, *m.textures, m.stats);
+    m.scene->DrawOverUI(scene, m.stats);
     // Resolving waits for the frame to be drawn, so it is left to whoever
     // needs the pixels.
     m.resolved = false;

@@ -17,6 +17,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/ui/GlyphAtlas.h"
 
 using namespace engine;
@@ -265,6 +266,43 @@ TEST_F(RenderTest, UIRoundedShapesClipsAndStraightAlpha) {
     ExpectColor(img, 65, 105, bg);  // outside the clip rectangle
     ExpectColor(img, 90, 135, {0.5f, 0, 0});
     EXPECT_EQ(renderer->stats().uiCommands, 3);
+}
+
+// A celebration marked overUI shows over a full-screen panel; an ordinary one
+// stays behind it.
+TEST_F(RenderTest, ParticlesOverTheUIDrawAfterItAndOthersStayBehind) {
+    AddCamera({0, 0, 0});
+    GameObject* g = scene.CreateInactiveGameObject("Burst");
+    auto* ps = g->AddComponent<ParticleSystem>();
+    ps->style = ParticleStyle::Sparkles;
+    ps->playOnAwake = false;
+    ps->burstCount = 40;
+    ps->speed = {0, 0};
+    ps->gravity = 0;
+    ps->emitterRadius = 0;
+    ps->size = {0.6f, 0.6f};
+    ps->lifetime = {10, 10};
+    ps->colors = {Color{1, 1, 1, 1}};
+    g->SetActive(true);
+    ps->Play();
+    ps->Simulate(0.05f);
+    const Color panel{0.2f, 0.3f, 0.8f};
+    UIDrawList ui;
+    rendertest::AddQuad(ui, {0, 0, static_cast<float>(rendertest::kFixedWidth), static_cast<float>(rendertest::kFixedHeight)},
+                        panel);
+    const int cx = rendertest::kFixedWidth / 2, cy = rendertest::kFixedHeight / 2;
+    for (bool over : {false, true}) {
+        ps->overUI = over;
+        Bitmap img = Frame(&ui);
+        const uint8_t* p = img.Pixel(cx, img.height - 1 - cy);
+        const int brightest = std::max({int(p[0]), int(p[1]), int(p[2])});
+        if (over) {
+            EXPECT_GT(brightest, 230) << "the burst is drawn over the panel: " << int(p[0]) << "," << int(p[1]) << "," << int(p[2]);
+        } else {
+            ExpectColor(img, cx, cy, panel);
+        }
+        ExpectColor(img, 2, 2, panel);  // the rest of the panel is untouched either way
+    }
 }
 
 TEST_F(RenderTest, GlyphPagesUploadAndFollowChanges) {

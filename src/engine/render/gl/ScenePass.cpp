@@ -107,6 +107,7 @@ bool ScenePass::Init(std::string& error) {
 
 void ScenePass::Draw(Scene* scene, int width, int height, const Color& fallbackClear, TextureCache& textures,
                      MeshCache& meshes, RenderStats& stats) {
+    lastCamera_ = nullptr;
     std::vector<Camera*> cams;
     if (scene)
         Camera::Enabled().ForEach([&](Camera* c) {
@@ -226,7 +227,10 @@ void ScenePass::DrawCamera(Scene* scene, Camera& cam, float aspect, const Lights
     api_.DepthMask(GL_FALSE);
     for (const Item& it : transparent_) DrawItem(it, textures, stats);
 
-    DrawParticles(scene, cam, viewProj, lights, stats);
+    DrawParticles(scene, cam, viewProj, lights, stats, false);
+    lastCamera_ = &cam;
+    lastViewProj_ = viewProj;
+    lastLights_ = lights;
 
     api_.DepthMask(GL_TRUE);
     api_.Disable(GL_BLEND);
@@ -254,14 +258,28 @@ void ScenePass::DrawItem(const Item& it, TextureCache& textures, RenderStats& st
     ++stats.drawCalls;
 }
 
+void ScenePass::DrawOverUI(Scene* scene, RenderStats& stats) {
+    Camera* cam = lastCamera_;
+    lastCamera_ = nullptr;
+    if (!cam) return;
+    api_.Disable(GL_DEPTH_TEST);
+    api_.DepthMask(GL_FALSE);
+    api_.Enable(GL_BLEND);
+    api_.BlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    DrawParticles(scene, *cam, lastViewProj_, lastLights_, stats, true);
+    api_.DepthMask(GL_TRUE);
+    api_.Disable(GL_BLEND);
+    api_.BindVertexArray(0);
+}
+
 void ScenePass::DrawParticles(Scene* scene, Camera& cam, const Matrix4x4& viewProj, const Lights& lights,
-                              RenderStats& stats) {
+                              RenderStats& stats, bool overUI) {
     confetti_.clear();
     sparkles_.clear();
     const Vector3 right = cam.transform()->right();
     const Vector3 up = cam.transform()->up();
     ParticleSystem::Enabled().ForEach([&](ParticleSystem* ps) {
-        if (!InScene(ps, scene) || ps->particleCount() == 0) return;
+        if (!InScene(ps, scene) || ps->particleCount() == 0 || ps->overUI != overUI) return;
         int layer = ps->gameObject()->layer();
         if (layer >= 0 && layer < 32 && !(static_cast<uint32_t>(cam.cullingMask) & (1u << layer))) return;
         const bool sparkle = ps->style == ParticleStyle::Sparkles;

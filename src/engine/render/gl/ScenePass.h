@@ -29,6 +29,9 @@ public:
     // Draws into the bound target of width × height pixels.
     void Draw(Scene* scene, int width, int height, const Color& fallbackClear, TextureCache& textures,
               MeshCache& meshes, RenderStats& stats);
+    // The particle systems marked overUI, through the last camera Draw used;
+    // called after the UI is drawn.
+    void DrawOverUI(Scene* scene, RenderStats& stats);
 
 private:
     struct Item {
@@ -46,7 +49,7 @@ private:
                     MeshCache& meshes, RenderStats& stats);
     void DrawItem(const Item& item, TextureCache& textures, RenderStats& stats);
     void DrawParticles(Scene* scene, Camera& cam, const Matrix4x4& viewProj, const Lights& lights,
-                       RenderStats& stats);
+                       RenderStats& stats, bool overUI);
 
     const Api& api_;
     Program mesh_, particle_;
@@ -66,6 +69,10 @@ private:
     };
     std::vector<ParticleVertex> confetti_, sparkles_;
     std::vector<Item> opaque_, transparent_;
+    // What the last camera of Draw saw, for DrawOverUI in the same frame.
+    Camera* lastCamera_ = nullptr;
+    Matrix4x4 lastViewProj_{};
+    Lights lastLights_{};
 };
 
 }  // namespace engine::gl
