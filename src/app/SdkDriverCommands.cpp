@@ -12,22 +12,15 @@ using engine::Json;
 
 namespace {
 
-// Values are copied and written out by recursion, so a deeply nested one
-// would overflow the stack; remote configuration values are flat.
-constexpr int kMaxValueDepth = 64;
-
+// The same depth limit as a configuration file; text that is no JSON is kept as a string.
 Json ParseValue(const std::string& text) {
-    int deepest = 0;
-    Json v = Json::parse(
-        text,
-        [&deepest](int depth, Json::parse_event_t, Json&) {
-            deepest = std::max(deepest, depth);
-            return true;
-        },
-        false);
-    if (v.is_discarded()) return Json(text);
-    if (deepest > kMaxValueDepth) throw DriverError("the value nests deeper than " + std::to_string(kMaxValueDepth));
-    return v;
+    try {
+        return SdkSimulator::ParseValue(text);
+    } catch (const Json::parse_error&) {
+        return Json(text);
+    } catch (const SdkSimulator::TooDeep& e) {
+        throw DriverError(e.what());
+    }
 }
 
 Json Video(const std::vector<std::string>& a) {

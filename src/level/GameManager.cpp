@@ -35,6 +35,7 @@
 #include "sdk/GameADManager.h"
 #include "sdk/InlandSdkTools.h"
 #include "sdk/PurchaserManager.h"
+#include "sdk/RemoteConfig.h"
 
 namespace {
 
@@ -219,13 +220,13 @@ void GameManager::ShowPanel() {
     InlandSdkTools* sdk = InlandSdkTools::instance();
     if (ads && sdk && ads->IncludeAD() && ads->IncentiveAd()) {
         int cur = CurLevel();
-        int f = sdk->GetConfigInt("fstAwardVideo");
-        int n = sdk->GetConfigInt("awardVideo");
+        int32_t f = remote_config::Int(sdk, "fstAwardVideo");
+        int32_t n = remote_config::Int(sdk, "awardVideo");
         if (f == 0) f = 1;
         if (n == 0) n = 1;
         spdlog::info("获取参数fst{0}, awardVideo{1}", f, n);
         spdlog::info("CurLv为{0}", cur);
-        if (cur == f || (cur > f && (cur - f) % n == 0)) {
+        if (cur == f || (cur > f && (int64_t{cur} - f) % n == 0)) {
             spdlog::info("RandomAward");
             if (engine::Button* skip = btn_skip.Get()) skip->gameObject()->SetActive(false);
             SetActive(Obj_top, false);

@@ -24,6 +24,7 @@
 #include "screens/LevelCompletedUI.h"
 #include "sdk/GameADManager.h"
 #include "sdk/InlandSdkTools.h"
+#include "sdk/RemoteConfig.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ SceneMangment* SceneMangment::Instance() {
 
 int32_t SceneMangment::KeyLevel() const {
     InlandSdkTools* sdk = InlandSdkTools::instance();
-    int32_t k = sdk ? sdk->GetConfigInt("keyLevel") : 0;
+    int32_t k = remote_config::Int(sdk, "keyLevel");
     return k == 0 ? 3 : k;
 }
 uint32_t SceneMangment::PlayerSkinId() const { return Data() ? Data()->GetPlayerSkin() : 0; }
@@ -268,9 +269,10 @@ void SceneMangment::ApplySkipButtonRule() {
 
 void SceneMangment::ApplyKeyRule(int cur) {
     InlandSdkTools* sdk = InlandSdkTools::instance();
-    int f = sdk ? sdk->GetConfigInt("fstKeyLevel") : 0;
-    int k = KeyLevel();
-    bool keep = cur >= f && k != 0 && (cur - f) % k == 0 && (!Data() || Data()->GetCurKeyLv() != cur + 1);
+    int32_t f = remote_config::Int(sdk, "fstKeyLevel");
+    int32_t k = KeyLevel();
+    // In 64 bits: the distance from the first key level does not overflow whatever the level counter holds.
+    bool keep = cur >= f && (int64_t{cur} - f) % k == 0 && (!Data() || Data()->GetCurKeyLv() != cur + 1);
     if (keep) return;
     if (engine::GameObject* key = scene()->FindWithTag("Key")) scene()->DestroyImmediate(key);
 }

@@ -8,6 +8,7 @@
 #include "engine/platform/DeviceServices.h"
 #include "engine/platform/PreferencesStore.h"
 #include "sdk/InlandSdkTools.h"
+#include "sdk/RemoteConfig.h"
 
 namespace {
 
@@ -84,8 +85,7 @@ int32_t PlayerData::GetPlayerHadSkins() const { return PlayerPrefs().GetInt(key_
 int32_t PlayerData::GetBoxPercent() const { return std::min(PlayerPrefs().GetInt(key_boxPercent), 100); }
 
 void PlayerData::SetBoxPercent() {
-    int p = 0;
-    if (InlandSdkTools* sdk = InlandSdkTools::instance()) p = sdk->GetConfigInt("levelPercent");
+    int p = remote_config::Int(InlandSdkTools::instance(), "levelPercent");
     int step = p != 0 ? static_cast<int>(100.0 / p) : kDefaultBoxStep;
     PlayerPrefs().SetInt(key_boxPercent, GetBoxPercent() + step);
 }

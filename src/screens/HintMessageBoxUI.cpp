@@ -13,6 +13,7 @@
 #include "screens/ScreenParts.h"
 #include "sdk/GameADManager.h"
 #include "sdk/InlandSdkTools.h"
+#include "sdk/RemoteConfig.h"
 
 namespace {
 
@@ -33,13 +34,9 @@ void HintMessageBoxUI::Reflect(engine::TypeBuilder<HintMessageBoxUI>& t) {
 
 void HintMessageBoxUI::Awake() {
     InlandSdkTools* sdk = InlandSdkTools::instance();
-    getCoin = sdk ? sdk->GetConfigInt("skinShopCoinNum") : 0;
     // A negative amount would take coins for a video and could not be shown
     // in the reward popup: it offers nothing instead.
-    if (getCoin < 0) {
-        spdlog::error("skinShopCoinNum {} is negative; the coin offer box offers 0", getCoin);
-        getCoin = 0;
-    }
+    getCoin = remote_config::Int(sdk, "skinShopCoinNum");
     if (engine::Text* t = txt_coin.Get()) t->SetText(fmt::format("+{0}", getCoin));
     if (engine::Button* b = btn_GetCoin.Get()) b->onClick.Add(this, &HintMessageBoxUI::BtnEvent_getCoin);
     if (engine::Button* b = btn_giveUp.Get()) b->onClick.Add(this, &HintMessageBoxUI::BtnEvent_giveUp);

@@ -24,6 +24,7 @@
 #include "screens/RewardUI.h"
 #include "sdk/GameADManager.h"
 #include "sdk/InlandSdkTools.h"
+#include "sdk/RemoteConfig.h"
 #include "screens/ScreenParts.h"
 
 namespace {
@@ -74,7 +75,7 @@ LevelCompletedUI* LevelCompletedUI::Instance() { return FindScreen(m_Instance, &
 
 int LevelCompletedUI::Step() {
     InlandSdkTools* sdk = PanelSdk();
-    int levelPercent = sdk ? sdk->GetConfigInt("levelPercent") : 0;
+    int levelPercent = remote_config::Int(sdk, "levelPercent");
     if (levelPercent == 0) return 15;
     return static_cast<int>(100.0f / static_cast<float>(levelPercent));
 }

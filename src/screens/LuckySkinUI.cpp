@@ -20,6 +20,7 @@
 #include "screens/RewardUI.h"
 #include "sdk/GameADManager.h"
 #include "sdk/InlandSdkTools.h"
+#include "sdk/RemoteConfig.h"
 #include "screens/ScreenParts.h"
 
 namespace {
@@ -106,7 +107,7 @@ void LuckySkinUI::OnEnable() {
     }
     FadeBackdrops(kBgAlpha, kRawBgAlpha, kShowSeconds);
     InlandSdkTools* sdk = InlandSdkTools::instance();
-    homeTimes = sdk ? sdk->GetConfigInt("freeSkinHomeTimes") : 0;
+    homeTimes = remote_config::Int(sdk, "freeSkinHomeTimes");
 }
 
 void LuckySkinUI::OnDisable() {

@@ -13,6 +13,7 @@
 #include "progress/PlayerData.h"
 #include "sdk/InlandSdkTools.h"
 #include "sdk/PurchaserManager.h"
+#include "sdk/RemoteConfig.h"
 
 namespace {
 
@@ -128,7 +129,7 @@ void GameADManager::ShowInterstitialVideoAd(InterstitialVideoAdType type) {
         case InterstitialVideoAdType::luckyGiftGiveUpVideo:
             break;
         case InterstitialVideoAdType::restarGame: {
-            int32_t n = sdk->GetConfigInt("key_restarCount");
+            int32_t n = remote_config::Int(sdk, "key_restarCount");
             int32_t threshold = n == 0 ? 0 : n - 1;
             if (failCount < threshold) {
                 ++failCount;
@@ -143,10 +144,11 @@ void GameADManager::ShowInterstitialVideoAd(InterstitialVideoAdType type) {
             int32_t level = prefs.GetInt(PlayerData::key_CurCountLevel);
             if (prev == level) return;
             prefs.SetInt(PlayerData::key_defaultVideoLv, level);
-            int32_t first = sdk->GetConfigInt("fstVideo");
-            int32_t period = sdk->GetConfigInt("interstialVideo");
+            int32_t first = remote_config::Int(sdk, "fstVideo");
+            int32_t period = remote_config::Int(sdk, "interstialVideo");
             // A period of 0 means no periodic videos, only the one at the first mark.
-            bool show = prev == first || (period != 0 && (prev - first) % period == 0);
+            // In 64 bits: a stored mark far below the first does not overflow.
+            bool show = prev == first || (period != 0 && (int64_t{prev} - first) % period == 0);
             if (!show) return;
             break;
         }

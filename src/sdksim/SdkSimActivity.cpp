@@ -70,7 +70,7 @@ void SdkSimulator::DefineMethods() {
     });
     def("reportOrderComplete", V, {S, Z}, Nothing);
     def("getPayAmount", F, {}, [this](const Args&) { return JavaValue(payAmount_); });
-    def("getNoAdAmount", F, {}, [this](const Args&) { return JavaValue(static_cast<float>(ConfigNumber("noAdAmount"))); });
+    def("getNoAdAmount", F, {}, [this](const Args&) { return JavaValue(ConfigFloat("noAdAmount")); });
     // No gift codes exist on the desktop.
     auto refuseCode = [this](const Args&) {
         Reply("UseRedemptionFailed", "兑换码无效");
@@ -153,10 +153,8 @@ void SdkSimulator::DefineMethods() {
     // Remote configuration; unset keys answer 0, false and "".
     def("GetConfigString", S, {S}, [this](const Args& x) { return JavaValue(ConfigString(x[0].AsString())); });
     def("GetConfigInt", I, {S}, [this](const Args& x) { return JavaValue(ConfigInt(x[0].AsString())); });
-    def("GetConfigLong", J, {S},
-        [this](const Args& x) { return JavaValue(static_cast<int64_t>(ConfigNumber(x[0].AsString()))); });
-    def("GetConfigFloat", F, {S},
-        [this](const Args& x) { return JavaValue(static_cast<float>(ConfigNumber(x[0].AsString()))); });
+    def("GetConfigLong", J, {S}, [this](const Args& x) { return JavaValue(ConfigLong(x[0].AsString())); });
+    def("GetConfigFloat", F, {S}, [this](const Args& x) { return JavaValue(ConfigFloat(x[0].AsString())); });
     def("GetConfigDouble", D, {S}, [this](const Args& x) { return JavaValue(ConfigNumber(x[0].AsString())); });
     def("GetConfigBoolean", Z, {S}, [this](const Args& x) { return JavaValue(ConfigBoolean(x[0].AsString())); });
     def("gotoMarket", V, {}, [this](const Args&) {

@@ -1,7 +1,10 @@
 #include "sdksim/SdkSimulator.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <fstream>
+#include <limits>
 
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
@@ -65,6 +68,7 @@ void SdkSimulator::Uninstall() {
     SdkSimulator& sim = Instance();
     sim.overlay_->Clear();
     sim.config_ = Json::object();
+    sim.warned_.clear();
     sim.configFile_.reset();
     sim.configLoaded_ = false;
     sim.noAds_ = false;
@@ -85,46 +89,157 @@ void SdkSimulator::SetRemoteConfigFile(const std::filesystem::path& file) {
 
 void SdkSimulator::SetNoAds(bool noAds) { Instance().noAds_ = noAds; }
 
+SdkSimulator::TooDeep::TooDeep()
+    : std::runtime_error(fmt::format("the value nests deeper than {}", SdkSimulator::kMaxValueDepth)) {}
+
+SdkSimulator::Json SdkSimulator::ParseValue(const std::string& text) {
+    // The parser keeps its own stack, but copying, comparing and writing the
+    // value out recurse: stop at the first level past the limit, before the
+    // rest of a deep value is even built.
+    return Json::parse(text, [](int depth, Json::parse_event_t, Json&) {
+        if (depth > kMaxValueDepth) throw TooDeep();
+        return true;
+    });
+}
+
 void SdkSimulator::LoadRemoteConfig(const std::filesystem::path& file) {
-    std::ifstream in(file);
+    std::ifstream in(file, std::ios::binary);
     if (!in) throw engine::LoadError(fmt::format("{}: cannot open the remote configuration", file.string()));
+    // One byte past the limit is read, so that a file that exceeds it is
+    // refused whatever it is (a device or a pipe has no size to ask).
+    std::string text(kMaxConfigBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(in.gcount()));
+    if (text.size() > kMaxConfigBytes)
+        throw engine::LoadError(fmt::format("{}: the remote configuration is larger than {} bytes; it is refused",
+                                            file.string(), kMaxConfigBytes));
     Json j;
     try {
-        in >> j;
+        j = ParseValue(text);
     } catch (const Json::parse_error& e) {
         throw engine::LoadError(fmt::format("{}: {}", file.string(), e.what()));
+    } catch (const TooDeep& e) {
+        throw engine::LoadError(fmt::format("{}: {}; the remote configuration is refused", file.string(), e.what()));
     }
     if (!j.is_object()) throw engine::LoadError(fmt::format("{}: the remote configuration must be a JSON object", file.string()));
     config_ = std::move(j);
+    warned_.clear();
     configLoaded_ = true;
-    payAmount_ = static_cast<float>(ConfigNumber("payAmount"));
+    payAmount_ = ConfigFloat("payAmount");
 }
 
-void SdkSimulator::SetConfig(const std::string& key, Json value) { config_[key] = std::move(value); }
+void SdkSimulator::SetConfig(const std::string& key, Json value) {
+    config_[key] = std::move(value);
+    warned_.erase(key);
+}
+
+void SdkSimulator::Warn(const std::string& key, const std::string& message) const {
+    if (!warned_[key].insert(message).second) return;
+    spdlog::warn("remote configuration \"{}\": {}", key, message);
+}
 
 double SdkSimulator::ConfigNumber(const std::string& key) const {
     auto it = config_.find(key);
-    if (it == config_.end()) return 0;
-    if (it->is_number()) return it->get<double>();
+    if (it == config_.end() || it->is_null()) return 0;
     if (it->is_boolean()) return it->get<bool>() ? 1 : 0;
-    if (it->is_string()) {
+    double v = 0;
+    if (it->is_number()) {
+        v = it->get<double>();
+    } else if (it->is_string()) {
+        const std::string& text = it->get_ref<const std::string&>();
+        size_t used = 0;
         try {
-            return std::stod(it->get<std::string>());
+            v = std::stod(text, &used);
         } catch (const std::exception&) {
+            used = 0;
+        }
+        // "12abc" is no more a number than "abc".
+        if (used == 0 || used != text.size()) {
+            Warn(key, "the text is no number; 0 is read");
             return 0;
         }
+    } else {
+        Warn(key, fmt::format("a JSON {} is no number; 0 is read", it->type_name()));
+        return 0;
     }
-    return 0;
+    if (!std::isfinite(v)) {
+        Warn(key, "the value is not finite; 0 is read");
+        return 0;
+    }
+    return v;
 }
 
-int32_t SdkSimulator::ConfigInt(const std::string& key) const { return static_cast<int32_t>(ConfigNumber(key)); }
+double SdkSimulator::ConfigSeconds(const std::string& key) const {
+    double v = ConfigNumber(key);
+    if (v < 0 || v > kMaxSeconds) {
+        double used = std::clamp(v, 0.0, kMaxSeconds);
+        Warn(key, fmt::format("{} s is outside 0..{} s; {} s is used", v, kMaxSeconds, used));
+        return used;
+    }
+    return v;
+}
+
+namespace {
+
+// Java's narrowing of a double: truncated toward zero, saturated at the
+// limits (the caller has turned NaN into 0).
+template <class T>
+T Narrow(double v, bool& saturated) {
+    // Both limits of a 32- or 64-bit integer are exact doubles except the
+    // 64-bit maximum, which rounds up to 2^63: compare with >= there.
+    constexpr double lo = static_cast<double>(std::numeric_limits<T>::min());
+    constexpr double hi = static_cast<double>(std::numeric_limits<T>::max());
+    saturated = true;
+    if (v <= lo) return std::numeric_limits<T>::min();
+    if (v >= hi) return std::numeric_limits<T>::max();
+    saturated = false;
+    return static_cast<T>(v);
+}
+
+}  // namespace
+
+int32_t SdkSimulator::ConfigInt(const std::string& key) const {
+    double v = ConfigNumber(key);
+    bool saturated = false;
+    int32_t n = Narrow<int32_t>(v, saturated);
+    if (saturated && v != n) {
+        Warn(key, fmt::format("{} is beyond an int; {} is read", v, n));
+    } else if (v != n) {
+        Warn(key, fmt::format("{} is no whole number; {} is read", v, n));
+    }
+    return n;
+}
+
+int64_t SdkSimulator::ConfigLong(const std::string& key) const {
+    double v = ConfigNumber(key);
+    bool saturated = false;
+    int64_t n = Narrow<int64_t>(v, saturated);
+    if (saturated && v != static_cast<double>(n)) {
+        Warn(key, fmt::format("{} is beyond a long; {} is read", v, n));
+    } else if (!saturated && v != static_cast<double>(n)) {
+        Warn(key, fmt::format("{} is no whole number; {} is read", v, n));
+    }
+    return n;
+}
+
+float SdkSimulator::ConfigFloat(const std::string& key) const {
+    double v = ConfigNumber(key);
+    constexpr double kMax = std::numeric_limits<float>::max();
+    if (v > kMax || v < -kMax) {
+        Warn(key, fmt::format("{} is beyond a float; the largest float is read", v));
+        return v > 0 ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max();
+    }
+    return static_cast<float>(v);
+}
 
 bool SdkSimulator::ConfigBoolean(const std::string& key) const {
     auto it = config_.find(key);
     if (it == config_.end()) return false;
     if (it->is_boolean()) return it->get<bool>();
     if (it->is_string()) return it->get<std::string>() == "true";
-    return ConfigNumber(key) != 0;
+    if (it->is_number()) return ConfigNumber(key) != 0;
+    if (!it->is_null()) Warn(key, fmt::format("a JSON {} is no switch; false is read", it->type_name()));
+    return false;
 }
 
 std::string SdkSimulator::ConfigString(const std::string& key) const {
@@ -176,7 +291,7 @@ void SdkSimulator::Reply(const std::string& callback, const std::string& message
 bool SdkSimulator::RewardVideoReady() {
     if (forcedReady_) return *forcedReady_;
     if (!IncludeAD()) return false;
-    if (videoState_ == LoadState::Loading && Now() - videoLoadStart_ >= ConfigNumber("videoLoadSeconds"))
+    if (videoState_ == LoadState::Loading && Now() - videoLoadStart_ >= ConfigSeconds("videoLoadSeconds"))
         videoState_ = LoadState::Ready;
     return videoState_ == LoadState::Ready && !overlay_->videoShowing();
 }
@@ -194,7 +309,7 @@ void SdkSimulator::ShowRewardVideo(const std::string& scene) {
     showingAnswer_ = nextAnswer_.value_or(VideoAnswer::Complete);
     nextAnswer_.reset();
     videoState_ = LoadState::Idle;
-    overlay_->ShowRewardVideo(scene, ConfigNumber("videoSeconds"), Now(), [this](bool closedEarly) {
+    overlay_->ShowRewardVideo(scene, ConfigSeconds("videoSeconds"), Now(), [this](bool closedEarly) {
         FinishRewardVideo(closedEarly);
     });
 }
@@ -210,7 +325,7 @@ void SdkSimulator::FinishRewardVideo(bool closedEarly) {
 
 void SdkSimulator::ShowInterstitial(const std::string& kind, const std::string& reason) {
     if (!IncludeAD()) return;
-    overlay_->ShowInterstitial(kind, reason, ConfigNumber("interstitialSeconds"), Now());
+    overlay_->ShowInterstitial(kind, reason, ConfigSeconds("interstitialSeconds"), Now());
 }
 
 // Dialogs

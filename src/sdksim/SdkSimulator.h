@@ -20,8 +20,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -54,8 +57,24 @@ public:
     // Takes the activity off the bridge and forgets every state (tests).
     static void Uninstall();
 
+    // Values are copied and written out by recursion, so a deeply nested one
+    // would overflow the stack; remote configuration values are flat. The
+    // driver's "sdk config" and a configuration file share this limit.
+    static constexpr int kMaxValueDepth = 64;
+    // A configuration file is a few hundred bytes; this keeps a wrong file
+    // from filling memory (the parsed form takes several times the text).
+    static constexpr size_t kMaxConfigBytes = 1 << 20;
+    struct TooDeep : std::runtime_error {
+        TooDeep();
+    };
+    // Parses `text` as JSON nested at most kMaxValueDepth deep. Throws
+    // Json::parse_error when it is no JSON, TooDeep when it nests deeper.
+    static Json ParseValue(const std::string& text);
+
     // --remote-config FILE: replaces the packaged configuration. Throws
-    // engine::LoadError naming the file when it cannot be read or is not a JSON object.
+    // engine::LoadError naming the file when it cannot be read, is larger than
+    // kMaxConfigBytes, nests deeper than kMaxValueDepth or is not a JSON
+    // object; the configuration is then left as it was.
     static void SetRemoteConfigFile(const std::filesystem::path& file);
     // --no-ads: "includeAD" answers false whatever the configuration says.
     static void SetNoAds(bool noAds);
@@ -64,10 +83,20 @@ public:
     void LoadRemoteConfig(const std::filesystem::path& file);
     void SetConfig(const std::string& key, Json value);
     const Json& config() const { return config_; }
+    // Numbers reach the game as the Java SDK converts them: truncated toward
+    // zero and saturated at the type's limits; a value that is no number (or
+    // not finite) reads as 0. Each such reading is logged once per key and
+    // value, not at every read.
     int32_t ConfigInt(const std::string& key) const;
+    int64_t ConfigLong(const std::string& key) const;
+    float ConfigFloat(const std::string& key) const;
     bool ConfigBoolean(const std::string& key) const;
     std::string ConfigString(const std::string& key) const;
     double ConfigNumber(const std::string& key) const;
+    // The simulator's own timings ("videoSeconds" and the like), kept within
+    // 0..kMaxSeconds, so that the countdown it shows stays a small whole number.
+    double ConfigSeconds(const std::string& key) const;
+    static constexpr double kMaxSeconds = 3600;
     bool IncludeAD() const;
 
     // Rewarded videos. A forced readiness overrides the load timing.
@@ -106,7 +135,12 @@ private:
     void Pay(int32_t price, const std::string& productId, const std::string& productName);
     void GotoMarket();
 
+    void Warn(const std::string& key, const std::string& message) const;
+
     Json config_ = Json::object();
+    // The warnings given per key, so that a value read at every level start is
+    // logged once; forgotten when the key's value changes.
+    mutable std::map<std::string, std::set<std::string>> warned_;
     std::optional<std::filesystem::path> configFile_;
     bool configLoaded_ = false;
     bool noAds_ = false;

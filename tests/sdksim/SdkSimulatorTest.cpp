@@ -1,10 +1,12 @@
 #include "sdksim/SdkSimulator.h"
 
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "app/SdkDriverCommands.h"
 #include "engine/app/AutomationDriver.h"
+#include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/ui/Text.h"
 #include "../sdk/SdkFixture.h"
@@ -69,6 +71,132 @@ TEST_F(SdkSimulatorTest, AConfigurationFileReplacesThePackagedOneOrIsRefusedByNa
     EXPECT_EQ(sdk()->GetConfigInt("skinShopCoinNum"), 50);
     EXPECT_EQ(sdk()->GetConfigInt("fstVideo"), 0);
     EXPECT_FALSE(sdk()->IncludeAD());
+}
+
+// A value nested 100,000 deep once overflowed the stack when the channel name
+// was written out, and a 50 MB file was read whole; both are refused by name,
+// with the limits the driver's "sdk config" has.
+TEST_F(SdkSimulatorTest, AConfigurationFileTooDeepOrTooLargeIsRefusedAndTheOldOneKept) {
+    auto nested = [](int depth) {
+        return R"({"skinShopCoinNum": 7, "channel": )" + std::string(depth, '[') + "\"x\"" + std::string(depth, ']') + "}";
+    };
+    struct Bad {
+        const char* name;
+        std::string text;
+        const char* message;
+    };
+    // The object itself is one level: a channel in 64 arrays holds its string at depth 65.
+    const Bad bad[] = {
+        {"deep.json", nested(100000), "nests deeper than 64"},
+        {"just_too_deep.json", nested(64), "nests deeper than 64"},
+        {"large.json", R"({"channel": ")" + std::string(SdkSimulator::kMaxConfigBytes, 'a') + "\"}", "larger than 1048576 bytes"},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.name);
+        std::filesystem::path p = Write(b.name, b.text);
+        try {
+            SdkSimulator::SetRemoteConfigFile(p);
+            ADD_FAILURE() << "accepted";
+        } catch (const engine::LoadError& e) {
+            EXPECT_NE(std::string(e.what()).find(p.string()), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(b.message), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(sdk()->GetConfigInt("skinShopCoinNum"), 300);
+        EXPECT_EQ(sdk()->GetChannelName(), "desktop");
+    }
+
+    // At the limits a file is taken.
+    SdkSimulator::SetRemoteConfigFile(Write("deepest.json", nested(63)));
+    EXPECT_EQ(sdk()->GetConfigInt("skinShopCoinNum"), 7);
+    EXPECT_EQ(sdk()->GetChannelName(), std::string(63, '[') + "\"x\"" + std::string(63, ']'));
+    std::string largest = R"({"skinShopCoinNum": 8, "channel": "")";
+    const size_t fill = SdkSimulator::kMaxConfigBytes - largest.size() - 1;
+    largest.insert(largest.size() - 1, fill, 'b');
+    largest += "}";
+    ASSERT_EQ(largest.size(), SdkSimulator::kMaxConfigBytes);
+    SdkSimulator::SetRemoteConfigFile(Write("largest.json", largest));
+    EXPECT_EQ(sdk()->GetConfigInt("skinShopCoinNum"), 8);
+    EXPECT_EQ(sdk()->GetChannelName(), std::string(fill, 'b'));
+}
+
+// The server's number reaches the game as the phone's SDK converts it:
+// truncated toward zero and saturated at the type's limits, never a cast out
+// of range; what is no number reads as 0. Each is said once in the log.
+TEST_F(SdkSimulatorTest, RemoteNumbersAreReadIntoTheirTypeAndLoggedOnce) {
+    constexpr int32_t kIntMax = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kIntMin = std::numeric_limits<int32_t>::min();
+    constexpr int64_t kLongMax = std::numeric_limits<int64_t>::max();
+    constexpr int64_t kLongMin = std::numeric_limits<int64_t>::min();
+    constexpr float kFloatMax = std::numeric_limits<float>::max();
+    struct Case {
+        Json value;
+        int32_t asInt;
+        int64_t asLong;
+        float asFloat;
+        const char* logged;  // null: nothing to say
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, nullptr},
+        {-1, -1, -1, -1, nullptr},
+        {kIntMin, kIntMin, kIntMin, static_cast<float>(kIntMin), nullptr},
+        {kIntMax, kIntMax, kIntMax, static_cast<float>(kIntMax), nullptr},
+        {2147483648.0, kIntMax, 2147483648LL, 2147483648.0f, "beyond an int"},
+        {-1e10, kIntMin, -10000000000LL, -1e10f, "beyond an int"},
+        {1e300, kIntMax, kLongMax, kFloatMax, "beyond"},
+        {-1e300, kIntMin, kLongMin, -kFloatMax, "beyond"},
+        {9.3e18, kIntMax, kLongMax, 9.3e18f, "beyond"},
+        {2.75, 2, 2, 2.75f, "no whole number"},
+        {-0.5, 0, 0, -0.5f, "no whole number"},
+        {"12", 12, 12, 12, nullptr},
+        {"12abc", 0, 0, 0, "no number"},
+        {"", 0, 0, 0, "no number"},
+        {"nan", 0, 0, 0, "not finite"},
+        {"-inf", 0, 0, 0, "not finite"},
+        {true, 1, 1, 1, nullptr},
+        {nullptr, 0, 0, 0, nullptr},
+        {Json::array({1}), 0, 0, 0, "array is no number"},
+        {Json{{"a", 1}}, 0, 0, 0, "object is no number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.dump());
+        sim().SetConfig("n", c.value);
+        engine::Log::ClearCaptured();
+        EXPECT_EQ(sdk()->GetConfigInt("n"), c.asInt);
+        EXPECT_EQ(sdk()->GetConfigLong("n"), c.asLong);
+        EXPECT_FLOAT_EQ(sdk()->GetConfigFloat("n"), c.asFloat);
+        std::vector<std::string> lines = engine::Log::TakeCaptured();
+        if (c.logged) {
+            ASSERT_FALSE(lines.empty());
+            EXPECT_NE(lines.front().find("\"n\""), std::string::npos) << lines.front();
+            EXPECT_NE(lines.front().find(c.logged), std::string::npos) << lines.front();
+        } else {
+            EXPECT_TRUE(lines.empty()) << lines.front();
+        }
+        // Read again at every level start, said once.
+        sdk()->GetConfigInt("n");
+        sdk()->GetConfigLong("n");
+        sdk()->GetConfigFloat("n");
+        EXPECT_TRUE(engine::Log::TakeCaptured().empty());
+    }
+    // A switch that is no switch is off.
+    sim().SetConfig("incentive_ad_2", Json::array({true}));
+    EXPECT_FALSE(sdk()->ShowState("incentive_ad_2"));
+    EXPECT_TRUE(Logged("no switch"));
+}
+
+// The simulator's own timings come from the same file: a countdown of 1e300
+// seconds is shown as the longest it allows, not cast out of an int's range.
+TEST_F(SdkSimulatorTest, TheSimulatorsTimingsStayInTheirRange) {
+    sim().SetConfig("videoSeconds", 1e300);
+    sim().SetConfig("interstitialSeconds", -5);
+    EXPECT_EQ(sim().ConfigSeconds("videoSeconds"), SdkSimulator::kMaxSeconds);
+    EXPECT_EQ(sim().ConfigSeconds("interstitialSeconds"), 0);
+    sdk()->LoadAndShowRewardVideoAD("luckyGift");
+    engine_->RunFrames(1);
+    engine::GameObject* g = scene().FindByPath("/SdkSimulator/RewardVideo/Countdown/Seconds");
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->GetComponent<engine::Text>()->text(), "3600");
+    EXPECT_TRUE(Logged("\"videoSeconds\": 1e+300 s is outside 0..3600 s"));
 }
 
 TEST_F(SdkSimulatorTest, AVideoIsReadyOnceItsLoadTimeHasPassed) {
