@@ -33,6 +33,9 @@ public:
     static constexpr float kFlightSeconds = 1.0f;
     static constexpr float kPulseScale = 1.1f;
     static constexpr float kPulseSeconds = 1.0f;
+    static constexpr float kKeyFlightSeconds = 0.7f;
+    // Level coins that trail the counted one, for the look of a handful.
+    static constexpr int kTrailingCoins = 6;
 
     // Shows the stored coin count and one mark per key held.
     void UpdateState();
@@ -40,6 +43,10 @@ public:
     // Flies the coin picture from trans_coin to the counter, then pulses the
     // counter while it counts up by coinNum. callBack runs when the pulse starts.
     void TweenGetCoin(engine::Transform* trans_coin, int coinNum, std::function<void()> callBack = {});
+    // A key just taken at `worldFrom` (a point of the level) flies to the slot
+    // it fills; the slot lights when it lands, not before.
+    void FlyKey(const engine::Vector3& worldFrom);
+    int keysInFlight() const { return keysInFlight_; }
 
 protected:
     void OnAwake() override;
@@ -48,5 +55,8 @@ private:
     void StartPulse(int coinNum);
     void OnPulseUpdate(int coinNum);
 
+    void TrailCoins(engine::GameObject* pool, engine::Transform* from, engine::Transform* target);
+
     float _lastPulseScale = 1.0f;
+    int keysInFlight_ = 0;
 };

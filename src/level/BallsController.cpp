@@ -43,7 +43,10 @@ void BallsController::OnTriggerEnter(engine::Collider* other) {
         // Off at once, so a second ball in the same batch cannot take it too.
         other->SetEnabled(false);
         if (PlayerData* data = PlayerData::Instance()) data->SetKey(1);
-        if (ResourceUI* ui = ResourceUI::Instance()) ui->UpdateState();
+        if (ResourceUI* ui = ResourceUI::Instance()) {
+            ui->UpdateState();
+            ui->FlyKey(hit->transform()->position());
+        }
         if (gm) {
             gm->PlayKeyVoice();
             gm->PlayerKeyEffect();

@@ -2,6 +2,7 @@
 // scene, headless), with small levels that each stage one situation.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -193,6 +194,38 @@ TEST_F(LevelScenario, AKeyIsTakenOnceWithItsSoundAndEffect) {
     EXPECT_EQ(s["completed"], true);
     EXPECT_EQ(s["keys"], keysBefore + 1) << "both balls passed through the key; one key";
     EXPECT_EQ(Sound(s, "Sound/GetKey.wav"), 1u);
+}
+
+// The key taken flies from the level to the slot it fills, which lights as it lands.
+TEST_F(LevelScenario, ATakenKeyFliesToItsSlotAndLightsItOnLanding) {
+    Run("pref set key_keyNum int 1\nlevel levels/t_key");
+    auto markOn = [&](int i) {
+        return Component(Dump("/Canvas/Top/KeyRoot/key" + std::to_string(i)), "Toggle")["isOn"].get<bool>();
+    };
+    auto at = [&](const std::string& path) {
+        Json p = Component(Dump(path), "RectTransform")["position"];
+        return std::pair<double, double>{p[0].get<double>(), p[1].get<double>()};
+    };
+    Json s;
+    for (int i = 0; i < 200; ++i) {
+        One("step 1");
+        s = State();
+        if (s["keys"] == 2) break;
+    }
+    ASSERT_EQ(s["keys"], 2);
+    ASSERT_EQ(One("find /Canvas/KeyFlight")["found"], true);
+    EXPECT_TRUE(markOn(0)) << "the key held before stays lit";
+    EXPECT_FALSE(markOn(1)) << "its slot waits for the flying key";
+    auto start = at("/Canvas/KeyFlight");
+    auto slot = at("/Canvas/Top/KeyRoot/key1/On");
+    One("wait 0.35");
+    auto mid = at("/Canvas/KeyFlight");
+    EXPECT_LT(std::hypot(mid.first - slot.first, mid.second - slot.second),
+              std::hypot(start.first - slot.first, start.second - slot.second));
+    One("wait 0.45");
+    EXPECT_EQ(One("find /Canvas/KeyFlight")["found"], false) << "landed and gone";
+    EXPECT_TRUE(markOn(1));
+    EXPECT_FALSE(markOn(2));
 }
 
 // The cap fades while a ball lies on it and comes back when it rolls off; the

@@ -208,10 +208,19 @@ TEST_F(ResourceUITest, CoinFliesToTheCounterThenCountsUpWhileThePulseGrows) {
 
 TEST_F(ResourceUITest, CoinFlightWithoutCallbackCompletes) {
     ResourceUI* ui = Wake();
+    auto trailing = [&] {
+        int n = 0;
+        for (size_t i = 0; i < pool->parent()->childCount(); ++i)
+            if (pool->parent()->child(i)->name() == "poolCoinTrail") ++n;
+        return n;
+    };
     ui->TweenGetCoin(screenCoin->transform(), 30);
+    EXPECT_EQ(trailing(), ResourceUI::kTrailingCoins) << "a handful of coins fly";
     StepUntilLanded();
     EXPECT_FALSE(pool->activeSelf());
     Step(200);
+    scene.FlushDestroys();
+    EXPECT_EQ(trailing(), 0) << "every coin that flew is gone once it landed";
     EXPECT_FALSE(ui->tempTween.IsActive());
     EXPECT_EQ(coinText->text(), "30");
     EXPECT_FLOAT_EQ(coinText->transform()->localScale().x, 1.0f);
