@@ -45,7 +45,11 @@ void ShopPageItem::InitPage() {
         shopChildItems.emplace_back(cell);
         if (!selected && record && record->Had == 0) {
             selected = true;
-            if (engine::Toggle* pick = cell->toggle.Get()) pick->SetIsOn(true);
+            // One item of the whole shop is selected, and the shop keeps the
+            // first one offered: a later page's first item stays off, as the
+            // shared group would leave it once both pages are shown.
+            const bool taken = !shop || !shop->curChildItem;
+            if (engine::Toggle* pick = cell->toggle.Get(); pick && taken) pick->SetIsOn(true);
             if (shop) shop->SetCurChildItem(cell);
         }
         cell->gameObject()->SetActive(true);
