@@ -130,9 +130,11 @@ void LevelCompletedUI::Init() {
     std::string boxParam = data->GetBoxItemId();
     int percent = data->GetBoxPercent() + Step();
     // A pending prize that can no longer be offered (its skin was owned since,
-    // or the save was edited) is dropped, so a full bar draws anew and offers
-    // its buttons instead of leaving the panel without a way on.
-    if (!boxParam.empty() && !Resumable(boxParam) && percent >= 100) {
+    // or the save was edited), met above 100 %, is dropped, so the bar draws
+    // anew and offers its buttons: kept, neither the bar nor the coin fly would
+    // run and the panel would have no way on. At exactly 100 % the bar still
+    // runs and Continue shows, so the panel goes its own way below.
+    if (!boxParam.empty() && !Resumable(boxParam) && percent > 100) {
         spdlog::info("the pending prize {} can no longer be offered; drawing anew", boxParam);
         boxParam.clear();
     }
@@ -172,7 +174,7 @@ void LevelCompletedUI::Init() {
         }
     }
 
-    if (percent >= 100 && !fresh) {
+    if (percent >= 100 && Resumable(boxParam)) {
         // The pending prize, at once.
         if (auto coins = PrizeAmount(boxParam)) {
             if (engine::Text* t = txt_coin.Get()) t->SetText(std::to_string(*coins));
@@ -189,7 +191,9 @@ void LevelCompletedUI::Init() {
         ShowPart(btn_giveUp, true);
         prizeOffered_ = true;
     } else if (percent >= 100) {
-        // A new prize: a skin and coins are equally likely while unowned box skins remain.
+        // A new prize: a skin and coins are equally likely while unowned box
+        // skins remain. Over a stale pending one it stays hidden: only a fresh
+        // bar's FullPercent reveals it.
         int r = engine::Random::Range(0, 100);
         if (r >= 50 && !shopDatasByType.empty()) {
             const auto& d = shopDatasByType[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(shopDatasByType.size())))];
