@@ -325,8 +325,29 @@ void LevelCompletedUI::Leave() {
     }
 }
 
+// Closing the game on the panel hides it like any other way out: the won level
+// counts, so it is not replayed, and a prize drawn here stays stored for a
+// later visit. The rest of the hiding only tidies a screen that is going away.
+void LevelCompletedUI::OnApplicationQuit() {
+    if (!quitting_ && gameObject()->activeInHierarchy()) ReportLevelFinish(AdvanceLevelCounter());
+    quitting_ = true;
+}
+
+int LevelCompletedUI::AdvanceLevelCounter() {
+    PlayerData* data = PlayerData::Instance();
+    int n = data ? data->GetCurLevel() + 1 : 0;
+    if (data) data->SetLevelData(n);
+    return n;
+}
+
+void LevelCompletedUI::ReportLevelFinish(int n) {
+    SceneMangment* levels = SceneMangment::Instance();
+    if (levels && n < static_cast<int>(levels->LevelList.size()))
+        if (InlandSdkTools* sdk = PanelSdk()) sdk->LevelFinish(n, false);
+}
+
 void LevelCompletedUI::OnDisable() {
-    // Closing the game on the panel is not leaving it: the level stays unfinished.
+    // Quitting did its part of the hiding while the game was whole.
     if (quitting_) return;
     prizeOffered_ = false;
     barTween_.Kill();
@@ -349,9 +370,7 @@ void LevelCompletedUI::OnDisable() {
         if (engine::Text* coin = res->txt_coin.Get()) coin->gameObject()->SetActive(false);
         res->ChangKeyRootState(true);
     }
-    PlayerData* data = PlayerData::Instance();
-    int n = data ? data->GetCurLevel() + 1 : 0;
-    if (data) data->SetLevelData(n);
+    const int n = AdvanceLevelCounter();
     if (res && res->tempTween.IsActive()) {
         res->tempTween.Kill();
         if (engine::Text* coin = res->txt_coin.Get()) coin->transform()->SetLocalScale({1, 1, 1});
@@ -359,7 +378,5 @@ void LevelCompletedUI::OnDisable() {
     }
     if (tempDelyClose) StopCoroutine(tempDelyClose);
     tempDelyClose = {};
-    SceneMangment* levels = SceneMangment::Instance();
-    if (levels && n < static_cast<int>(levels->LevelList.size()))
-        if (InlandSdkTools* sdk = PanelSdk()) sdk->LevelFinish(n, false);
+    ReportLevelFinish(n);
 }
