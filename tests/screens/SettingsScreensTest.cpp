@@ -115,7 +115,7 @@ TEST_F(RatingPrompt, ItsBackdropTakesTheColourOfTheTopStripThatFollowsTheBackgro
     ASSERT_EQ(background->img_topMask.Get(), stripImage);
     auto* renderer = background->gameObject()->GetComponent<engine::MeshRenderer>();
     ASSERT_NE(renderer, nullptr);
-    auto hex = [](const engine::Color& c) {
+    auto rgba = [](const engine::Color& c) {
         return fmt::format("{:.3f} {:.3f} {:.3f} {:.3f}", c.r, c.g, c.b, c.a);
     };
     std::set<std::string> seen;
@@ -125,8 +125,8 @@ TEST_F(RatingPrompt, ItsBackdropTakesTheColourOfTheTopStripThatFollowsTheBackgro
             One("frames 1");
         }
         const engine::Color drawn = renderer->sharedMaterial()->color;
-        EXPECT_EQ(hex(stripImage->color()), hex(drawn)) << "level start " << start;
-        seen.insert(hex(drawn));
+        EXPECT_EQ(rgba(stripImage->color()), rgba(drawn)) << "level start " << start;
+        seen.insert(rgba(drawn));
     }
     EXPECT_GT(seen.size(), 1u) << "the level starts drew more than one background colour";
 
@@ -134,7 +134,7 @@ TEST_F(RatingPrompt, ItsBackdropTakesTheColourOfTheTopStripThatFollowsTheBackgro
     One("frames 2");
     ASSERT_TRUE(Shown(kRate));
     auto* backdrop = Find(kRate + "/root/bg")->GetComponent<engine::Image>();
-    EXPECT_EQ(hex(backdrop->color()), hex(stripImage->color()));
+    EXPECT_EQ(rgba(backdrop->color()), rgba(stripImage->color()));
 }
 
 TEST_F(RatingPrompt, TheRewardIsPaidOnceWhateverTheSdkSendsAndTheButtonStaysGoneAfterARestart) {
