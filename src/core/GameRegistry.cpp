@@ -13,6 +13,7 @@
 #include "screens/BoxItemAnimator.h"
 #include "screens/GachaUI.h"
 #include "sdk/InlandSdkTools.h"
+#include "sdk/SdkTypes.h"
 #include "engine/physics/Physics.h"
 #include "engine/platform/sdl/AudioSource.h"
 #include "level/BackgroundColor.h"
@@ -60,6 +61,9 @@ void RegisterGameTypes() {
     TypeRegistry::Register<LevelCompletedUI>();
     TypeRegistry::Register<ResourceManager>();
     TypeRegistry::Register<InlandSdkTools>();
+    // The SDK's scene components, so the scene can carry them (the start-up
+    // "SdkManager" object among them).
+    RegisterSdkTypes();
     engine::RegisterPhysicsTypes();
     engine::RegisterAudioTypes();
     TypeRegistry::Register<BucketsManager>();

@@ -131,9 +131,11 @@ void LevelCompletedUI::Init() {
     std::string boxParam = data->GetBoxItemId();
     int percent = data->GetBoxPercent() + Step();
     // A pending prize that can no longer be offered (its skin was owned since,
-    // or the save was edited) is dropped, so a full bar draws anew and offers
-    // its buttons instead of leaving the panel without a way on.
-    if (!boxParam.empty() && !Resumable(boxParam) && percent >= 100) {
+    // or the save was edited), met above 100 %, is dropped, so the bar draws
+    // anew and offers its buttons: kept, neither the bar nor the coin fly would
+    // run and the panel would have no way on. At exactly 100 % the bar still
+    // runs and Continue shows, so the panel goes its own way below.
+    if (!boxParam.empty() && !Resumable(boxParam) && percent > 100) {
         spdlog::info("the pending prize {} can no longer be offered; drawing anew", boxParam);
         boxParam.clear();
     }
@@ -173,7 +175,7 @@ void LevelCompletedUI::Init() {
         }
     }
 
-    if (percent >= 100 && !fresh) {
+    if (percent >= 100 && Resumable(boxParam)) {
         // The pending prize, at once.
         if (auto coins = PrizeAmount(boxParam)) {
             if (engine::Text* t = txt_coin.Get()) t->SetText(std::to_string(*coins));
@@ -190,7 +192,9 @@ void LevelCompletedUI::Init() {
         ShowPart(btn_giveUp, true);
         prizeOffered_ = true;
     } else if (percent >= 100) {
-        // A new prize: a skin and coins are equally likely while unowned box skins remain.
+        // A new prize: a skin and coins are equally likely while unowned box
+        // skins remain. Over a stale pending one it stays hidden: only a fresh
+        // bar's FullPercent reveals it.
         int r = engine::Random::Range(0, 100);
         if (r >= 50 && !shopDatasByType.empty()) {
             const auto& d = shopDatasByType[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(shopDatasByType.size())))];
@@ -322,8 +326,29 @@ void LevelCompletedUI::Leave() {
     }
 }
 
+// Closing the game on the panel hides it like any other way out: the won level
+// counts, so it is not replayed, and a prize drawn here stays stored for a
+// later visit. The rest of the hiding only tidies a screen that is going away.
+void LevelCompletedUI::OnApplicationQuit() {
+    if (!quitting_ && gameObject()->activeInHierarchy()) ReportLevelFinish(AdvanceLevelCounter());
+    quitting_ = true;
+}
+
+int LevelCompletedUI::AdvanceLevelCounter() {
+    PlayerData* data = PlayerData::Instance();
+    int n = data ? data->GetCurLevel() + 1 : 0;
+    if (data) data->SetLevelData(n);
+    return n;
+}
+
+void LevelCompletedUI::ReportLevelFinish(int n) {
+    SceneMangment* levels = SceneMangment::Instance();
+    if (levels && n < static_cast<int>(levels->LevelList.size()))
+        if (InlandSdkTools* sdk = PanelSdk()) sdk->LevelFinish(n, false);
+}
+
 void LevelCompletedUI::OnDisable() {
-    // Closing the game on the panel is not leaving it: the level stays unfinished.
+    // Quitting did its part of the hiding while the game was whole.
     if (quitting_) return;
     prizeOffered_ = false;
     barTween_.Kill();
@@ -346,9 +371,7 @@ void LevelCompletedUI::OnDisable() {
         if (engine::Text* coin = res->txt_coin.Get()) coin->gameObject()->SetActive(false);
         res->ChangKeyRootState(true);
     }
-    PlayerData* data = PlayerData::Instance();
-    int n = data ? data->GetCurLevel() + 1 : 0;
-    if (data) data->SetLevelData(n);
+    const int n = AdvanceLevelCounter();
     if (res && res->tempTween.IsActive()) {
         res->tempTween.Kill();
         if (engine::Text* coin = res->txt_coin.Get()) coin->transform()->SetLocalScale({1, 1, 1});
@@ -356,7 +379,5 @@ void LevelCompletedUI::OnDisable() {
     }
     if (tempDelyClose) StopCoroutine(tempDelyClose);
     tempDelyClose = {};
-    SceneMangment* levels = SceneMangment::Instance();
-    if (levels && n < static_cast<int>(levels->LevelList.size()))
-        if (InlandSdkTools* sdk = PanelSdk()) sdk->LevelFinish(n, false);
+    ReportLevelFinish(n);
 }

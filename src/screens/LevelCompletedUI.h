@@ -74,13 +74,17 @@ public:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
-    void OnApplicationQuit() override { quitting_ = true; }
+    void OnApplicationQuit() override;
 
 private:
     engine::Coroutine FullPercent();
     engine::Coroutine DelayClose();
     void Confrim();
     void Leave();
+    // Steps of every hiding: the level counter moves on (returns the new
+    // count), and the SDK hears of the finished designed level.
+    int AdvanceLevelCounter();
+    void ReportLevelFinish(int n);
     void RevealPrize();
     void SetPercentText(int percent);
     void ShowSkinPicture(bool found, const std::string& icon);

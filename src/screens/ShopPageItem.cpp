@@ -45,7 +45,11 @@ void ShopPageItem::InitPage() {
         shopChildItems.emplace_back(cell);
         if (!selected && record && record->Had == 0) {
             selected = true;
-            if (engine::Toggle* pick = cell->toggle.Get()) pick->SetIsOn(true);
+            // One item of the whole shop is selected: the first one offered,
+            // which the shop keeps. A later page's first unowned item stays
+            // off, so the highlighted item is the one the price area shows.
+            const bool taken = !shop || !shop->curChildItem;
+            if (engine::Toggle* pick = cell->toggle.Get(); pick && taken) pick->SetIsOn(true);
             if (shop) shop->SetCurChildItem(cell);
         }
         cell->gameObject()->SetActive(true);

@@ -399,8 +399,21 @@ void ShopUI::Btn_modelChildOnValueChange(bool value) {
     // (the pager's group allows none on, so that the toolkit never selects,
     // and equips, an item by itself when a tab has nothing selected).
     if (!value && item->toggle && !item->toggle->isOn()) item->toggle->SetIsOnWithoutNotify(true);
+    // The group only reaches the cells of the pages on screen; the other tab's
+    // selection goes off too, so the whole shop has one selected item.
+    if (value) DeselectAllBut(item);
     curChildItem = item;
     ShowItemAreas(item);
+}
+
+void ShopUI::DeselectAllBut(const ShopChildItem* keep) {
+    for (auto& pageRef : pageItems) {
+        ShopPageItem* page = pageRef.Get();
+        if (!page) continue;
+        for (auto& cellRef : page->shopChildItems)
+            if (ShopChildItem* cell = cellRef.Get(); cell && cell != keep && cell->toggle)
+                cell->toggle->SetIsOnWithoutNotify(false);
+    }
 }
 
 void ShopUI::SetCurChildItem(ShopChildItem* item) {

@@ -122,6 +122,8 @@ private:
     static inline engine::Ref<ShopUI> m_Instance;
 
     void ClearBuilt();
+    // Every cell's selection off but keep's, hidden pages included, quietly.
+    void DeselectAllBut(const ShopChildItem* keep);
     void BuildGroup(uint32_t type, const std::vector<ShopRecord>& records);
     // Lays the shown pages side by side in the content and the shown dots in a
     // centred row, as a layout group would.

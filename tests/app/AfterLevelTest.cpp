@@ -190,6 +190,40 @@ TEST_F(AfterLevel, AStalePendingSkinPrizeIsDrawnAnewOnAFullBar) {
     EXPECT_NE(s["boxItem"], "");
 }
 
+// A pending prize that names no unowned box skin, met with the bar at exactly
+// 100 %: the bar fills, a new prize is drawn and stored but stays hidden, and
+// Continue is the only way on (only a percent above 100 draws anew and offers it).
+TEST_F(AfterLevel, AStalePendingPrizeMetAtExactlyAFullBarDrawsAHiddenPrizeAndOffersContinue) {
+    for (const char* stale : {"no_such_skin", "char_1001"}) {  // no skin at all; a skin the player owns
+        SCOPED_TRACE(stale);
+        Run(std::string("pref set key_boxPercen int 80\npref set key_boxItemId string ") + stale + "\n");
+        Win();
+        One("wait 2.2");
+        Json p = Panel();
+        EXPECT_EQ(p["percent"], "100%");
+        EXPECT_EQ(p["continue"], true);
+        EXPECT_EQ(p["burst"], false);
+        One("wait 3.0");  // past the times a full bar shows its prize and give-up
+        p = Panel();
+        EXPECT_EQ(p["get"], false);
+        EXPECT_EQ(p["giveUp"], false);
+        EXPECT_EQ(p["coinPrize"], nullptr);
+        EXPECT_EQ(p["skinPrize"], nullptr);
+        EXPECT_EQ(p["box"], true);
+        const std::string drawn = State()["boxItem"];
+        EXPECT_NE(drawn, stale) << "a new prize is drawn";
+        EXPECT_NE(drawn, "");
+
+        const int coins = State()["coins"];
+        Tap("btn_continute");
+        Json s = State();
+        EXPECT_EQ(s["screens"]["levelCompleted"], false);
+        EXPECT_EQ(s["boxPercent"], 100);
+        EXPECT_EQ(s["boxItem"], drawn) << "the drawn prize waits for the next visit";
+        EXPECT_EQ(s["coins"], coins + LevelCoins());
+    }
+}
+
 // A draw with no video ready drops the two video offers from the draw; that
 // is how a draw shows itself while the bonus screens are not in the scene.
 TEST_F(AfterLevel, TheBonusDrawFollowsItsScheduleAndDropsFailingEntriesForGood) {

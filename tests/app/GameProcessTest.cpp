@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "GameScenario.h"
+
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
@@ -24,7 +26,7 @@ fs::path TempDir() {
 // A running game reading its script from a pipe and answering on another.
 class GameProcess {
 public:
-    explicit GameProcess(const fs::path& dataDir) {
+    explicit GameProcess(const fs::path& dataDir, const fs::path& assets = {}) {
         int in[2], out[2];
         EXPECT_EQ(pipe(in), 0);
         EXPECT_EQ(pipe(out), 0);
@@ -34,8 +36,12 @@ public:
             dup2(out[1], 1);
             close(in[1]);
             close(out[0]);
-            execl(CUPDROP_EXE, CUPDROP_EXE, "--script", "-", "--seed", "1", "--data-dir", dataDir.c_str(),
-                  static_cast<char*>(nullptr));
+            if (assets.empty())
+                execl(CUPDROP_EXE, CUPDROP_EXE, "--script", "-", "--seed", "1", "--data-dir", dataDir.c_str(),
+                      static_cast<char*>(nullptr));
+            else
+                execl(CUPDROP_EXE, CUPDROP_EXE, "--script", "-", "--seed", "1", "--data-dir", dataDir.c_str(),
+                      "--assets", assets.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         close(in[0]);
@@ -107,6 +113,59 @@ TEST(GameProcess, PreferencesSurviveANormalRestart) {
     {
         GameProcess game(dir);
         EXPECT_EQ(game.Send("pref get key_playerCurSkin")["value"], 1003);
+    }
+    fs::remove_all(dir);
+}
+
+// Wins the small test level and waits for the level-complete panel.
+Json WinToThePanel(GameProcess& game) {
+    // The level as built, without the skin models that replace its pieces.
+    game.Send("pref set key_playerCurSkin int 0");
+    game.Send("pref set key_pinCurSkin int 0");
+    game.Send("frames 1");  // the start-up, which builds the first level
+    game.Send("level levels/t_win");
+    for (int i = 0; i < 600 && game.Send("state")["completed"] != true; ++i) game.Send("step 1");
+    game.Send("wait 1.6");
+    return game.Send("state");
+}
+
+// Closing the game on the level-complete panel hides it like any other way
+// out: the won level is counted, and the prize drawn on the full bar is kept
+// for the next visit, which offers it at once.
+TEST(GameProcess, QuittingOnTheLevelCompletePanelCountsTheLevelAndKeepsItsPrize) {
+    fs::path dir = TempDir();
+    const fs::path assets = scenario::MakeAssetOverlay(dir);
+    std::string drawn;
+    {
+        GameProcess game(dir / "data", assets);
+        for (const std::string line : {"sdk config fstVideo 999", "sdk config fstAwardVideo 999",
+                                       "sdk config levelPercent 5", "pref set key_boxPercen int 100"})
+            EXPECT_EQ(game.Send(line)["ok"], true) << line;
+        Json s = WinToThePanel(game);
+        ASSERT_EQ(s["screens"]["levelCompleted"], true) << s.dump();
+        EXPECT_EQ(s["level"], 0);
+        drawn = s["boxItem"].get<std::string>();
+        EXPECT_NE(drawn, "") << "the full bar drew a prize";
+        game.Send("quit");
+        EXPECT_EQ(game.CloseAndWait(), 0);
+    }
+    {
+        GameProcess game(dir / "data", assets);
+        EXPECT_EQ(game.Send("pref get key_CurCountLevel")["value"], 1) << "the won level is not replayed";
+        EXPECT_EQ(game.Send("pref get key_boxItemId")["value"], drawn);
+        for (const std::string line : {"sdk config fstVideo 999", "sdk config fstAwardVideo 999",
+                                       "sdk config levelPercent 5"})
+            game.Send(line);
+        Json s = WinToThePanel(game);
+        ASSERT_EQ(s["screens"]["levelCompleted"], true) << s.dump();
+        Json p = s["levelComplete"];
+        EXPECT_EQ(p["title"], "关卡 2");
+        EXPECT_EQ(p["get"], true) << "the kept prize is offered at once";
+        const std::string shown = p["coinPrize"].is_string() ? p["coinPrize"].get<std::string>()
+                                                             : p["skinPrize"].get<std::string>();
+        EXPECT_NE(shown.find(drawn), std::string::npos) << p.dump();
+        game.Send("quit");
+        EXPECT_EQ(game.CloseAndWait(), 0);
     }
     fs::remove_all(dir);
 }

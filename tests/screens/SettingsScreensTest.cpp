@@ -2,8 +2,11 @@
 // simulator: the rating prompt and its one-time reward, the settings drawer
 // with its two stored switches, and the age notice.
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "app/GameScenario.h"
 #include "core/UIManager.h"
@@ -11,9 +14,13 @@
 #include "engine/platform/JavaBridge.h"
 #include "engine/platform/PreferencesStore.h"
 #include "engine/platform/sdl/AudioSource.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "level/BackgroundColor.h"
 #include "level/GameManager.h"
+#include "level/SceneMangment.h"
 #include "progress/PlayerData.h"
 #include "screens/RateUI.h"
 #include "screens/RewardUI.h"
@@ -95,6 +102,40 @@ protected:
         One("frames 2");
     }
 };
+
+// The play screen's top strip takes the background's colour at every level
+// start, and the prompt's backdrop takes the strip's when it opens.
+TEST_F(RatingPrompt, ItsBackdropTakesTheColourOfTheTopStripThatFollowsTheBackground) {
+    engine::GameObject* strip = Find("/Canvas/img_topMask");
+    ASSERT_NE(strip, nullptr) << "the play screen has its top strip";
+    EXPECT_TRUE(strip->activeInHierarchy());
+    BackgroundColor* background = BackgroundColor::Instance();
+    ASSERT_NE(background, nullptr);
+    auto* stripImage = strip->GetComponent<engine::Image>();
+    ASSERT_EQ(background->img_topMask.Get(), stripImage);
+    auto* renderer = background->gameObject()->GetComponent<engine::MeshRenderer>();
+    ASSERT_NE(renderer, nullptr);
+    auto rgba = [](const engine::Color& c) {
+        return fmt::format("{:.3f} {:.3f} {:.3f} {:.3f}", c.r, c.g, c.b, c.a);
+    };
+    std::set<std::string> seen;
+    for (int start = 0; start < 8; ++start) {
+        if (start > 0) {
+            SceneMangment::Instance()->StartLv();
+            One("frames 1");
+        }
+        const engine::Color drawn = renderer->sharedMaterial()->color;
+        EXPECT_EQ(rgba(stripImage->color()), rgba(drawn)) << "level start " << start;
+        seen.insert(rgba(drawn));
+    }
+    EXPECT_GT(seen.size(), 1u) << "the level starts drew more than one background colour";
+
+    Tap(kRateButton);
+    One("frames 2");
+    ASSERT_TRUE(Shown(kRate));
+    auto* backdrop = Find(kRate + "/root/bg")->GetComponent<engine::Image>();
+    EXPECT_EQ(rgba(backdrop->color()), rgba(stripImage->color()));
+}
 
 TEST_F(RatingPrompt, TheRewardIsPaidOnceWhateverTheSdkSendsAndTheButtonStaysGoneAfterARestart) {
     // The scene's amount is the one shown, paid and shown again in the reward popup.

@@ -2,6 +2,8 @@
 // equipping, coins by video, and what closing the shop leaves behind.
 #include "screens/ShopGame.h"
 
+#include <functional>
+
 #include "config/CommonFunction.h"
 #include "engine/platform/PreferencesStore.h"
 #include "level/BallsController.h"
@@ -95,6 +97,40 @@ INSTANTIATE_TEST_SUITE_P(Pages, FirstSelection, ::testing::Bool());
 
 class PackagedShop : public ShopGame {};
 
+// The packaged table has unowned items on both pages of both tabs: one item of
+// the whole shop is selected, the first offered, and the selection moves
+// between the tabs rather than each tab keeping one of its own.
+TEST_F(PackagedShop, ANewPlayerFindsOneItemOfTheWholeShopSelectedTheFirstOffered) {
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::vector<uint32_t> selected;  // across both tabs
+        uint32_t current;
+        bool priceShown;
+        bool statusShown;
+    };
+    const std::vector<Step> steps = {
+        {"first opening", [&] { OpenShop(); }, {1002}, 1002, true, false},
+        {"pins tab", [&] { ShowTab(1); }, {1002}, 1002, false, false},
+        {"a pin on page two", [&] { TapItem(2009); }, {2009}, 2009, false, true},
+        {"characters tab", [&] { ShowTab(0); }, {2009}, 2009, false, false},
+        {"a character on page two", [&] { TapItem(1010); }, {1010}, 1010, false, true},
+        {"reopened", [&] { CloseShop(); OpenShop(); }, {1010}, 1010, false, true},
+    };
+    for (const Step& s : steps) {
+        s.act();
+        std::vector<uint32_t> selected = SelectedItems(1);
+        for (uint32_t id : SelectedItems(2)) selected.push_back(id);
+        EXPECT_EQ(selected, s.selected) << s.what;
+        EXPECT_EQ(CurrentItem(), s.current) << s.what;
+        EXPECT_EQ(Shown(kPanel + "/Obj_buyRoot"), s.priceShown) << s.what;
+        EXPECT_EQ(Shown(kPanel + "/Obj_hadRoot"), s.statusShown) << s.what;
+        if (s.priceShown) {
+            EXPECT_EQ(TextAt(kPanel + "/Obj_buyRoot/txt_curItemPrice"), std::to_string(Data(s.current)->Price)) << s.what;
+        }
+    }
+}
+
 TEST_F(PackagedShop, OpeningRebuildsTheLevelAndRegistersAndClosingPutsThePlayScreenBack) {
     engine::Ref<engine::GameObject> before(GameManager::Instance()->Trans_lvParent->GetChild(0)->gameObject());
     ASSERT_TRUE(before);
@@ -157,7 +193,7 @@ TEST_F(PackagedShop, OnlyTheCharactersTabOffersTheUnlockButton) {
     ShowTab(1);
     EXPECT_FALSE(Shown(kPanel + "/btn_unlock"));
     EXPECT_EQ(TextAt(kPanel + "/txt_tips"), ShopUI::kTipOtherTab);
-    EXPECT_TRUE(Shown(kPanel + "/Obj_hadRoot")) << "the pins tab's selection is not sold for coins";
+    EXPECT_FALSE(Shown(kPanel + "/Obj_hadRoot")) << "the selected item is a character, not on this tab";
     ShowTab(0);
     EXPECT_TRUE(Shown(kPanel + "/btn_unlock"));
 }

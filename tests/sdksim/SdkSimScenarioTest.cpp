@@ -15,9 +15,12 @@
 #include "engine/app/AutomationDriver.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/ResourceLoader.h"
+#include "engine/core/Log.h"
+#include "sdk/FaceBookSDKManager.h"
 #include "sdk/GameADManager.h"
 #include "sdk/InlandSdkTools.h"
 #include "sdk/PurchaserManager.h"
+#include "sdk/SdkManager.h"
 #include "sdk/SdkRecorder.h"
 #include "sdksim/SdkSimOverlay.h"
 #include "shots/ShotCheck.h"
@@ -153,6 +156,26 @@ TEST_F(SdkSimScenario, TheStartUpBringsTheManagersUpBeforeTheFirstLevel) {
     Json s = Do("state");
     EXPECT_EQ(s["level"], 0);
     EXPECT_FALSE(s["template"].get<std::string>().empty());
+}
+
+// The main scene's "SdkManager" object carries the SDK host: its first frame
+// asks for the social SDK's manager, which is added to the same object (and
+// only there: nothing else asks for it before a player could), quietly.
+TEST_F(SdkSimScenario, TheStartUpRunsTheSdkHostChainOnItsSceneObject) {
+    engine::Log::Init(true);
+    engine::Log::ClearCaptured();
+    Do("frames 2");
+    engine::GameObject* host = app->engine().scene().Find("SdkManager");
+    ASSERT_NE(host, nullptr);
+    SdkManager* manager = host->GetComponent<SdkManager>();
+    ASSERT_NE(manager, nullptr) << "the scene object carries the host";
+    EXPECT_TRUE(manager->keepAcrossSceneLoads);
+    EXPECT_EQ(SdkManager::instance(), manager);
+    EXPECT_EQ(host->GetComponents<FaceBookSDKManager>().size(), 1u) << "the host's first frame ran its Init chain";
+    EXPECT_EQ(FaceBookSDKManager::instance(), host->GetComponent<FaceBookSDKManager>());
+    EXPECT_EQ(app->engine().scene().FindObjectsOfType<SdkManager>().size(), 1u);
+    for (const std::string& line : engine::Log::TakeCaptured())
+        EXPECT_EQ(line.find("FaceBookSDKManager"), std::string::npos) << line;
 }
 
 TEST_F(SdkSimScenario, ThePayAndRatingDialogsAnswerThroughTheirButtons) {
