@@ -30,7 +30,10 @@ void BallsController::FixedUpdate() {
         spdlog::error("ball {} left the level without touching a boundary at ({:.1f}, {:.1f}, {:.1f}); removed",
                       gameObject()->Path(), p.x, p.y, p.z);
     }
-    if (GameManager* gm = gameMnager.Get()) gm->LevelFailed = true;
+    if (GameManager* gm = gameMnager.Get()) {
+        gm->LevelFailed = true;
+        gm->ShowLossPoint(p);
+    }
     // Off at once, so it is neither counted nor reported again; gone at the frame's end.
     gameObject()->SetActive(false);
     scene()->Destroy(gameObject());
@@ -56,7 +59,10 @@ void BallsController::OnTriggerEnter(engine::Collider* other) {
     }
     if (hit->CompareTag("Boundery")) {
         metBoundary_ = true;
-        if (gm) gm->LevelFailed = true;
+        if (gm) {
+            gm->LevelFailed = true;
+            gm->ShowLossPoint(transform()->position());
+        }
     }
 }
 

@@ -20,8 +20,11 @@
 #include "engine/platform/sdl/AudioSource.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "level/BackgroundColor.h"
+#include "level/LevelCamera.h"
 #include "level/SceneMangment.h"
 #include "level/TargetCupManager.h"
 #include "engine/core/Random.h"
@@ -185,6 +188,45 @@ void GameManager::PlaceConfettiAtCups() {
     fx->transform()->SetPosition(engine::Vector3{sumX / n, sumY / n + 0.8f, -1.0f});
     if (auto* ps = fx->GetComponent<engine::ParticleSystem>())
         ps->emitterRadius = std::max(0.4f, (maxX - minX) / 2 + 0.3f);
+}
+
+void GameManager::ShowLossPoint(const engine::Vector3& world) {
+    if (lossShown_) return;
+    engine::Camera* cam = engine::Camera::main();
+    engine::Canvas* canvas = engine::Canvas::RootOf(LevelFailedMenu.Get());
+    if (!cam || !canvas) return;
+    lossShown_ = true;
+    // UI positions are screen pixels; a ball thrown off the screen flashes at its edge.
+    // Kept inside the play column, clear of the banner along the bottom.
+    engine::Vector3 p = cam->WorldToScreenPoint(world);
+    engine::Rect area{0, 0, static_cast<float>(engine::Screen::width()), static_cast<float>(engine::Screen::height())};
+    if (LevelCamera* fit = LevelCamera::Main()) {
+        area = fit->PlayRegion();
+        const float banner = fit->bannerReserve * canvas->scaleFactor();
+        area.y += banner;
+        area.height = std::max(0.0f, area.height - banner);
+    }
+    const float inset = 50.0f * canvas->scaleFactor();
+    p.x = std::clamp(p.x, area.x + inset, std::max(area.x + inset, area.x + area.width - inset));
+    p.y = std::clamp(p.y, area.y + inset, std::max(area.y + inset, area.y + area.height - inset));
+    engine::GameObject* flash = scene()->CreateGameObject(kLossFlashName, canvas->gameObject());
+    auto* rect = flash->ReplaceTransform<engine::RectTransform>();
+    rect->SetSizeDelta({120, 120});
+    rect->SetPosition({p.x, p.y, 0});
+    auto* ring = flash->AddComponent<engine::Image>();
+    ring->SetShape(engine::Image::Shape::Circle);
+    ring->SetColor(engine::Color{1.0f, 0.23f, 0.19f, 0.85f});
+    ring->SetRaycastTarget(false);
+    // Two quick pulses that grow and fade, then gone.
+    engine::Ref<engine::GameObject> self(flash);
+    rect->SetLocalScale({0.4f, 0.4f, 1});
+    engine::Tween::Scale(rect, 1.6f, 0.35f).SetEase(engine::Ease::OutQuad).SetLoops(2, engine::LoopType::Restart);
+    engine::Tween::Fade(ring, 0.0f, 0.35f)
+        .SetEase(engine::Ease::InQuad)
+        .SetLoops(2, engine::LoopType::Restart)
+        .OnKill([self] {
+            if (engine::GameObject* g = self.Get()) g->scene()->Destroy(g);
+        });
 }
 
 engine::Coroutine GameManager::waitShowPanel() {

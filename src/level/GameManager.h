@@ -98,6 +98,12 @@ public:
     void BtnEvnt_More();
     void BtnEvent_RateOnClick();
 
+    // Where a lost ball left the level flashes (clamped into the screen, for a
+    // ball thrown off its edge), so the player sees what lost it. Once a run.
+    void ShowLossPoint(const engine::Vector3& world);
+    void ClearLossPoint() { lossShown_ = false; }
+    static inline constexpr const char* kLossFlashName = "LossFlash";
+
     // A level start with a named template (an asset name such as
     // "levels/sample1") through the level sequence; the level's root, or null.
     engine::GameObject* BuildSampleLevel(const std::string& templateName);
@@ -107,5 +113,6 @@ public:
 private:
     bool OpenBonusScreen(AwardAdType pick);
     void PlaceConfettiAtCups();
+    bool lossShown_ = false;
     void SkipNow();
 };

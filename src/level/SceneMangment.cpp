@@ -203,6 +203,7 @@ engine::GameObject* SceneMangment::StartNamed(const std::string& templateName) {
 engine::GameObject* SceneMangment::StartWith(bool isFromShop, const std::optional<std::string>& forced) {
     GameManager* gm = GameManager::Instance();
     if (gm) {
+        gm->ClearLossPoint();
         gm->TargetCupsAmount = 0;
         gm->LevelCompleted = false;
         gm->LevelFailed = false;

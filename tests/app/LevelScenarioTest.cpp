@@ -106,6 +106,25 @@ TEST_F(LevelScenario, ABoundaryLossVibratesShowsTheFailedScreenAndOffersTheSkipO
     EXPECT_EQ(State()["screens"]["skipButton"], false) << "the next level start hides it again";
 }
 
+// Where the lost ball went, a flash inside the screen, gone within a second.
+TEST_F(LevelScenario, TheLossFlashesWhereTheBallLeftThenGoes) {
+    One("level levels/t_boundary");
+    Json s = StepUntilJudged();
+    ASSERT_EQ(s["failed"], true);
+    ASSERT_EQ(One("find /Canvas/LossFlash")["found"], true);
+    Json at = Component(Dump("/Canvas/LossFlash"), "RectTransform")["position"];
+    // On the canvas, whose origin is the screen's middle.
+    Json canvas = Component(Dump("/Canvas"), "RectTransform")["sizeDelta"];
+    EXPECT_LT(std::abs(at[0].get<double>()), canvas[0].get<double>() / 2);
+    EXPECT_LT(std::abs(at[1].get<double>()), canvas[1].get<double>() / 2);
+    One("wait 1");
+    EXPECT_EQ(One("find /Canvas/LossFlash")["found"], false);
+    // One flash a run: the retry's loss flashes again.
+    EXPECT_EQ(One("tap /Canvas/LevelFailedMenu/Panel/btn_retry")["reached"], true);
+    StepUntilJudged();
+    EXPECT_EQ(One("find /Canvas/LossFlash")["found"], true);
+}
+
 struct Outcome {
     const char* level;
     bool won;
