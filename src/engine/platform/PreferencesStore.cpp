@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <cmath>
 #include <ctime>
 #include <limits>
@@ -56,6 +57,30 @@ std::string Describe(sqlite3* db, int rc) {
     return text + " (code " + std::to_string(rc) + ")";
 }
 
+// What SQLite proves is not a usable store of ours; anything else may pass.
+bool ProvenBad(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT;
+}
+
+// The path as the path part of a file: URI.
+std::string UriPath(const std::filesystem::path& file) {
+    static const char* kHex = "0123456789ABCDEF";
+    std::string out;
+    std::error_code ec;
+    std::filesystem::path full = std::filesystem::absolute(file, ec);
+    for (unsigned char c : (ec ? file : full).string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
 std::unique_ptr<PreferencesStore>& InstanceSlot() {
     static std::unique_ptr<PreferencesStore> store;
     return store;
@@ -76,46 +101,106 @@ struct PreferencesStore::Statements {
     Stmt begin, commit, rollback, upsert, erase, clear;
 };
 
-PreferencesStore::PreferencesStore(std::filesystem::path file) : file_(std::move(file)) { OpenFile(); }
+PreferencesStore::PreferencesStore(std::filesystem::path file) : file_(std::move(file)) {
+    if (OpenFile()) return;
+    persistent_ = false;
+    values_ = ReadWhatCan();
+}
 
 PreferencesStore::~PreferencesStore() {
+    // A last try at quit: the fault may have cleared since the last retry.
+    lastTry_ = {};
     Commit();
     CloseDb();
 }
 
-void PreferencesStore::OpenFile() {
+bool PreferencesStore::OpenFile() {
+    const bool retry = !persistent_;
+    lastTry_ = std::chrono::steady_clock::now();
+    ValueMap loaded;
+    std::string reason;
+    int rc = TryOpen(loaded, reason);
+    bool fresh = false;
+    if (rc != SQLITE_OK && ProvenBad(rc) && MoveAside(reason)) {
+        fresh = true;
+        reason.clear();
+        loaded.clear();
+        rc = TryOpen(loaded, reason);
+    }
+    if (rc != SQLITE_OK) {
+        if (!retry)
+            spdlog::error("preferences {}: {}; progress is not being saved: the game plays on a copy in memory only "
+                          "and tries the file again every {} s",
+                          file_.string(), reason, retryInterval_.count() / 1000.0);
+        return false;
+    }
+    if (retry) {
+        if (fresh) {
+            // The file went bad while it was out of use: everything in memory goes into the fresh one.
+            pending_.clear();
+            for (auto& [key, value] : values_) pending_.emplace(key, value);
+            deleteAll_ = false;
+        } else {
+            // The file is what was saved; what changed in memory since goes over it.
+            if (deleteAll_) loaded.clear();
+            for (auto& [key, value] : pending_) {
+                if (value)
+                    loaded.insert_or_assign(key, *value);
+                else
+                    loaded.erase(key);
+            }
+            values_ = std::move(loaded);
+        }
+        spdlog::info("preferences {}: the file can be used again; progress is being saved", file_.string());
+    } else {
+        values_ = std::move(loaded);
+    }
+    persistent_ = true;
+    return true;
+}
+
+int PreferencesStore::TryOpen(ValueMap& loaded, std::string& reason) {
     if (file_.has_parent_path()) {
         std::error_code ec;
         std::filesystem::create_directories(file_.parent_path(), ec);
     }
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        std::string reason;
-        int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        if (rc != SQLITE_OK) {
-            reason = "cannot open: " + Describe(db_, rc);
-        } else {
-            rc = Validate(reason);
-            if (rc == SQLITE_OK) return;
-        }
-        CloseDb();
-        // A store another process holds is not ours to move away.
-        if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) {
-            spdlog::error("preferences {}: in use by another process ({}); keeping values in memory only",
-                          file_.string(), reason);
-            break;
-        }
-        if (attempt > 0 || !MoveAside(reason)) {
-            spdlog::error("preferences {}: {}; keeping values in memory only", file_.string(), reason);
-            break;
-        }
-    }
-    OpenInMemory();
+    int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK)
+        reason = "cannot open: " + Describe(db_, rc);
+    else
+        rc = Validate(reason, loaded);
+    if (rc != SQLITE_OK) CloseDb();
+    return rc;
 }
 
-int PreferencesStore::Validate(std::string& reason) {
+PreferencesStore::ValueMap PreferencesStore::ReadWhatCan() const {
+    // Read-only first, which sees the journal; then as an immutable file, which
+    // needs no lock and no side file (a full disk, another process's lock).
+    for (const char* how : {"mode=ro", "immutable=1"}) {
+        const std::string uri = "file:" + UriPath(file_) + "?" + how;
+        sqlite3* db = nullptr;
+        int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        ValueMap out;
+        size_t skipped = 0;
+        if (rc == SQLITE_OK) rc = LoadRows(db, out, skipped);
+        sqlite3_close_v2(db);
+        if (rc == SQLITE_OK) {
+            if (!out.empty())
+                spdlog::warn("preferences {}: read {} values from the file to play on", file_.string(), out.size());
+            return out;
+        }
+    }
+    return {};
+}
+
+bool PreferencesStore::RetryDue() {
+    return std::chrono::steady_clock::now() - lastTry_ >= retryInterval_;
+}
+
+int PreferencesStore::Validate(std::string& reason, ValueMap& loaded) {
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-    values_.clear();
+    loaded.clear();
 
     // The first read of the file is where a non-database shows up.
     std::vector<std::string> rows;
@@ -185,41 +270,9 @@ int PreferencesStore::Validate(std::string& reason) {
         }
     }
 
-    Stmt select;
-    if ((rc = Prepare(db_, "SELECT key, kind, value FROM prefs", select)) != SQLITE_OK) {
-        reason = "cannot read the table: " + Describe(db_, rc);
-        return rc;
-    }
     size_t skipped = 0;
-    while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
-        sqlite3_stmt* s = select.get();
-        const char* keyText = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-        std::string key(keyText ? keyText : "", static_cast<size_t>(sqlite3_column_bytes(s, 0)));
-        int kind = sqlite3_column_int(s, 1);
-        int type = sqlite3_column_type(s, 2);
-        if (kind == kInt && type == SQLITE_INTEGER) {
-            sqlite3_int64 v = sqlite3_column_int64(s, 2);
-            if (v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max()) {
-                values_.emplace(std::move(key), static_cast<int32_t>(v));
-                continue;
-            }
-        } else if (kind == kFloat && (type == SQLITE_FLOAT || type == SQLITE_INTEGER)) {
-            values_.emplace(std::move(key), static_cast<float>(sqlite3_column_double(s, 2)));
-            continue;
-        } else if (kind == kFloat && type == SQLITE_NULL) {
-            // SQLite stores NaN as NULL.
-            values_.emplace(std::move(key), std::numeric_limits<float>::quiet_NaN());
-            continue;
-        } else if (kind == kString && type == SQLITE_TEXT) {
-            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 2));
-            values_.emplace(std::move(key),
-                            std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(s, 2))));
-            continue;
-        }
-        ++skipped;
-    }
-    if (rc != SQLITE_DONE) {
-        values_.clear();
+    if ((rc = LoadRows(db_, loaded, skipped)) != SQLITE_OK) {
+        loaded.clear();
         reason = "cannot read the table: " + Describe(db_, rc);
         return rc;
     }
@@ -239,23 +292,49 @@ int PreferencesStore::Validate(std::string& reason) {
         (rc = Prepare(db_, "DELETE FROM prefs", stmts_->clear)) != SQLITE_OK) {
         reason = "cannot prepare statements: " + Describe(db_, rc);
         stmts_.reset();
-        values_.clear();
+        loaded.clear();
         return rc;
     }
-    persistent_ = true;
     return SQLITE_OK;
+}
+
+int PreferencesStore::LoadRows(sqlite3* db, ValueMap& out, size_t& skipped) {
+    Stmt select;
+    int rc = Prepare(db, "SELECT key, kind, value FROM prefs", select);
+    if (rc != SQLITE_OK) return rc;
+    while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
+        sqlite3_stmt* s = select.get();
+        const char* keyText = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        std::string key(keyText ? keyText : "", static_cast<size_t>(sqlite3_column_bytes(s, 0)));
+        int kind = sqlite3_column_int(s, 1);
+        int type = sqlite3_column_type(s, 2);
+        if (kind == kInt && type == SQLITE_INTEGER) {
+            sqlite3_int64 v = sqlite3_column_int64(s, 2);
+            if (v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max()) {
+                out.emplace(std::move(key), static_cast<int32_t>(v));
+                continue;
+            }
+        } else if (kind == kFloat && (type == SQLITE_FLOAT || type == SQLITE_INTEGER)) {
+            out.emplace(std::move(key), static_cast<float>(sqlite3_column_double(s, 2)));
+            continue;
+        } else if (kind == kFloat && type == SQLITE_NULL) {
+            // SQLite stores NaN as NULL.
+            out.emplace(std::move(key), std::numeric_limits<float>::quiet_NaN());
+            continue;
+        } else if (kind == kString && type == SQLITE_TEXT) {
+            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 2));
+            out.emplace(std::move(key), std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(s, 2))));
+            continue;
+        }
+        ++skipped;
+    }
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
 void PreferencesStore::CloseDb() {
     stmts_.reset();
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
-}
-
-void PreferencesStore::OpenInMemory() {
-    CloseDb();
-    values_.clear();
-    persistent_ = false;
 }
 
 bool PreferencesStore::MoveAside(const std::string& reason) {
@@ -267,6 +346,7 @@ bool PreferencesStore::MoveAside(const std::string& reason) {
     for (int n = 1; fs::exists(target, ec) && n < 1000; ++n) target = base + "-" + std::to_string(n);
     fs::rename(file_, target, ec);
     if (ec) {
+        if (!persistent_) return false;  // told once already
         spdlog::error("preferences {}: {}; cannot move it aside: {}", file_.string(), reason, ec.message());
         return false;
     }
@@ -386,12 +466,8 @@ bool PreferencesStore::WriteChanges(std::string& error) {
 
 bool PreferencesStore::Commit() {
     if (!HasPendingChanges()) return true;
-    if (!db_) {
-        // Memory-only store: the failure was reported at open; the values stay readable.
-        pending_.clear();
-        deleteAll_ = false;
-        return true;
-    }
+    // Memory only: the failure was reported at open; the changes wait for the file.
+    if (!db_ && !(RetryDue() && OpenFile())) return false;
     std::string error;
     if (WriteChanges(error)) {
         pending_.clear();

@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <functional>
 
 #include <cmath>
 #include <fstream>
@@ -330,8 +335,153 @@ TEST(Preferences, AFileThatCannotBeCreatedLeavesAMemoryOnlyStore) {
     EXPECT_TRUE(Contains(Log::TakeCaptured(), "memory only"));
     store.SetInt("a", 3);
     EXPECT_EQ(store.GetInt("a"), 3);
+    EXPECT_FALSE(store.Commit());
+    EXPECT_TRUE(store.HasPendingChanges());
+
+    // Once the folder can be made the file is tried again, and what changed meanwhile is written.
+    std::filesystem::remove(tmp / "blocker");
+    store.SetRetryInterval(std::chrono::milliseconds(0));
     EXPECT_TRUE(store.Commit());
+    EXPECT_TRUE(store.persistent());
+    PreferencesStore reopened(tmp / "blocker" / "prefs.db");
+    EXPECT_EQ(reopened.GetInt("a"), 3);
 }
+
+// A storage fault at start-up, applied to a file holding a player's progress,
+// and what the player keeps: while it lasts (in memory), and in the file once
+// it has cleared. Only a file SQLite proves bad is set aside.
+struct StorageFault {
+    const char* name;
+    // Applies the fault to the file; returns what lifts it.
+    std::function<std::function<void()>(const std::filesystem::path& file)> apply;
+    bool passing;          // not the file's own fault: kept in place, retried
+    bool setAside;         // proven bad: renamed aside, a fresh store started
+    bool keepsInMemory;    // the progress can be played on while the fault lasts
+    bool fileKeeps;        // the progress is in the file after the fault
+    bool rootBypasses = false;  // a permission fault root does not see
+};
+
+// Every write to a file fails, reads still work: a full disk, as a process sees it.
+std::function<void()> FillDisk(const std::filesystem::path&) {
+    struct rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    struct rlimit full = old;
+    full.rlim_cur = 0;
+    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &full);
+    return [old, oldHandler] {
+        setrlimit(RLIMIT_FSIZE, &old);
+        signal(SIGXFSZ, oldHandler);
+    };
+}
+
+// Another game's connection holding the database with an exclusive lock.
+std::function<void()> LockExclusively(const std::filesystem::path& file) {
+    sqlite3* other = nullptr;
+    sqlite3_open(file.c_str(), &other);
+    sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; INSERT INTO prefs VALUES('other', 0, 1);",
+                 nullptr, nullptr, nullptr);
+    return [other] {
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+    };
+}
+
+std::function<void()> ChangeMode(const std::filesystem::path& path, mode_t mode) {
+    struct stat st {};
+    stat(path.c_str(), &st);
+    chmod(path.c_str(), mode);
+    return [path, st] { chmod(path.c_str(), st.st_mode & 07777); };
+}
+
+const StorageFault kStorageFaults[] = {
+    {"FullDisk", FillDisk, true, false, true, true},
+    {"LockedByAnotherConnection", LockExclusively, true, false, true, true},
+    {"FolderInPlaceOfTheFile",
+     [](const std::filesystem::path& f) -> std::function<void()> {
+         // The file is elsewhere for a while and a folder stands at its name.
+         const std::filesystem::path away = f.string() + ".away";
+         std::filesystem::rename(f, away);
+         std::filesystem::create_directory(f);
+         return [f, away] {
+             std::filesystem::remove_all(f);
+             std::filesystem::rename(away, f);
+         };
+     },
+     true, false, false, true},
+    {"UnreadableFile", [](const std::filesystem::path& f) { return ChangeMode(f, 0); }, true, false, false, true,
+     true},
+    {"ReadOnlyFolder", [](const std::filesystem::path& f) { return ChangeMode(f.parent_path(), 0555); }, true, false,
+     true, true, true},
+    {"CorruptFile",
+     [](const std::filesystem::path& f) -> std::function<void()> {
+         std::ofstream(f, std::ios::binary | std::ios::trunc) << Garbage(8192);
+         return [] {};
+     },
+     false, true, false, false},
+    {"ZeroByteFile",
+     [](const std::filesystem::path& f) -> std::function<void()> {
+         std::filesystem::resize_file(f, 0);
+         return [] {};
+     },
+     false, false, false, false},
+};
+
+void PrintTo(const StorageFault& c, std::ostream* os) { *os << c.name; }
+
+class PreferencesStorageFault : public ::testing::TestWithParam<StorageFault> {};
+
+TEST_P(PreferencesStorageFault, KeepsWhatThePlayerHas) {
+    const StorageFault& fault = GetParam();
+    if (fault.rootBypasses && geteuid() == 0) GTEST_SKIP() << "root is not refused by file modes";
+    Log::Init(true);
+    test::TempDir tmp;
+    const std::filesystem::path file = tmp / "prefs.db";
+    {
+        PreferencesStore store(file);
+        store.SetInt("key_playerCoin", 1400);
+        store.SetInt("key_CurCountLevel", 12);
+        ASSERT_TRUE(store.Commit());
+    }
+    Log::ClearCaptured();
+
+    std::function<void()> lift = fault.apply(file);
+    {
+        PreferencesStore store(file);
+        EXPECT_EQ(store.movedAside().has_value(), fault.setAside);
+        EXPECT_EQ(store.persistent(), !fault.passing);
+        EXPECT_EQ(store.GetInt("key_playerCoin"), fault.keepsInMemory ? 1400 : 0);
+        EXPECT_EQ(store.GetInt("key_CurCountLevel"), fault.keepsInMemory ? 12 : 0);
+
+        store.SetInt("key_playerCoin", 1500);
+        for (int frame = 0; frame < 3; ++frame) EXPECT_EQ(store.Commit(), !fault.passing);
+        if (fault.passing) {
+            std::vector<std::string> lines = Log::TakeCaptured();
+            EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                    [](const std::string& l) { return Contains({l}, "progress is not being saved"); }),
+                      1);
+        }
+
+        lift();
+        lift = [] {};
+        // The next commit after the retry interval opens the file and writes the change made meanwhile.
+        store.SetRetryInterval(std::chrono::milliseconds(0));
+        EXPECT_TRUE(store.Commit());
+        EXPECT_TRUE(store.persistent());
+        EXPECT_EQ(store.GetInt("key_CurCountLevel"), fault.fileKeeps ? 12 : 0);
+    }
+    lift();
+
+    EXPECT_TRUE(std::filesystem::is_regular_file(file));
+    PreferencesStore reopened(file);
+    EXPECT_FALSE(reopened.movedAside());
+    EXPECT_EQ(reopened.GetInt("key_playerCoin"), 1500);
+    EXPECT_EQ(reopened.GetInt("key_CurCountLevel"), fault.fileKeeps ? 12 : 0);
+    EXPECT_FALSE(reopened.HasKey("other"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, PreferencesStorageFault, ::testing::ValuesIn(kStorageFaults),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Another connection holding the write lock makes the commit fail the way a
 // full or read-only disk would: nothing written, the changes kept.
