@@ -316,7 +316,9 @@ PreferencesStore::PreferencesStore(std::filesystem::path file) : file_(std::move
 PreferencesStore::~PreferencesStore() {
     // A last try at quit: the fault may have cleared since the last retry.
     lastTry_ = {};
-    Flush(kCloseWait);
+    if (!Flush(kCloseWait))
+        spdlog::error("preferences {}: {} changes could not be saved at close", file_.string(),
+                      pending_.size() + (deleteAll_ ? 1 : 0));
     if (commitsSinceBackup_ > 0 || !Exists(BackupOf(file_))) Backup();
     FinishBackup();
     backup_.reset();

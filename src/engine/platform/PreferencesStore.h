@@ -90,7 +90,7 @@ public:
     static std::filesystem::path BackupOf(const std::filesystem::path& file);
     static constexpr int kBackupEveryCommits = 50;
     // How long the commit at close waits for another program's lock.
-    static constexpr std::chrono::milliseconds kCloseWait{2000};
+    static constexpr std::chrono::milliseconds kCloseWait{500};
 
     bool HasPendingChanges() const { return deleteAll_ || !pending_.empty(); }
     const std::filesystem::path& file() const { return file_; }
