@@ -456,7 +456,7 @@ bool PreferencesStore::OpenFile() {
     bool created = false;
     int rc = SQLITE_OK;
     // Looked at before SQLite opens the file, which would drop the damaged part for good.
-    const std::string walDamage = retry ? std::string() : WalDamage(file_.string() + "-wal");
+    const std::string walDamage = retry || !existed ? std::string() : WalDamage(file_.string() + "-wal");
     if (!walDamage.empty()) {
         ValueMap probe;
         std::string why;
@@ -556,12 +556,13 @@ PreferencesStore::ValueMap PreferencesStore::ReadWhatCan() {
         size_t skipped = 0;
         if (rc == SQLITE_OK) rc = LoadRows(db, out, skipped);
         sqlite3_close_v2(db);
-        if (rc == SQLITE_OK && !out.empty()) {
-            spdlog::warn("preferences {}: read {} values from the file to play on", file_.string(), out.size());
+        if (rc == SQLITE_OK) {
+            if (!out.empty())
+                spdlog::warn("preferences {}: read {} values from the file to play on", file_.string(), out.size());
             return out;
         }
     }
-    // The file gave nothing: the last good copy is next best.
+    // The file cannot be read at all: the last good copy is next best.
     ValueMap saved;
     std::string reason;
     if (Exists(BackupOf(file_)) && ReadCopy(BackupOf(file_), saved, reason) == SQLITE_OK) {
