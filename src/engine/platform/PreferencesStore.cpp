@@ -37,8 +37,9 @@ constexpr int kSchemaVersion = 1;
 // Commits run at the end of a frame: another program's lock is never waited
 // for there (the changes wait for the next commit instead).
 constexpr int kFrameBusyTimeoutMs = 0;
-// The backup runs on its own thread and may wait for a lock a little.
-constexpr int kBackupBusyTimeoutMs = 1000;
+// The backup runs on its own thread and may wait for a lock a little (the
+// close waits for the backup, so not long).
+constexpr int kBackupBusyTimeoutMs = 200;
 
 enum Kind : int { kInt = 0, kFloat = 1, kString = 2 };
 
