@@ -95,7 +95,17 @@ bool GameApp::Screenshot(const std::string& path) {
 }
 
 bool GameApp::Setup() {
-    // The window comes first.
+    // One game per data folder, and none on a folder that cannot be used;
+    // found out before a window shows.
+    if (!options_.dataDir.empty()) engine::DataFolder::SetOverride(options_.dataDir);
+    try {
+        if (!dataLock_) dataLock_ = engine::DataFolder::Current().Lock();
+    } catch (const std::exception& e) {
+        spdlog::error("cupdrop: {}", e.what());
+        return false;
+    }
+
+    // Then the window.
     if (!options_.headless && !OpenWindow(false)) return false;
     engine_ = std::make_unique<Engine>(options_.headless);
     // Without a window nothing else sets the screen metrics, and the level
@@ -105,8 +115,13 @@ bool GameApp::Setup() {
     RegisterGameTypes();
     engine::ShutdownSignal::Install();
 
-    if (!options_.dataDir.empty()) engine::DataFolder::SetOverride(options_.dataDir);
-    engine::PreferencesStore::Open(engine::DataFolder::Current().PathOf(engine::PreferencesStore::kFileName));
+    try {
+        engine::PreferencesStore::Open(
+            engine::DataFolder::Current().PathOf(engine::PreferencesStore::kFileName));
+    } catch (const std::exception& e) {
+        spdlog::error("cupdrop: {}", e.what());
+        return false;
+    }
 
     std::string assets = options_.assetDir.empty() ? engine::ResourceLoader::DefaultRoot().string() : options_.assetDir;
     engine::ResourceLoader::Instance().SetRoot(assets);

@@ -12,6 +12,7 @@
 
 namespace engine {
 class AutomationDriver;
+class DataFolderLock;
 class Window;
 class RenderSystem;
 struct UIDrawList;
@@ -71,4 +72,6 @@ private:
     std::unique_ptr<engine::UIDrawList> uiList_;
     bool simulatorInstalled_ = false;
     bool noWindow_ = false;  // Setup failed for want of a window
+    // Held from set-up to the end, after the preferences are closed.
+    std::unique_ptr<engine::DataFolderLock> dataLock_;
 };

@@ -1,6 +1,8 @@
 // The real game process, driven through its script interface.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -8,6 +10,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -83,6 +86,99 @@ private:
     FILE* toGame_ = nullptr;
     FILE* fromGame_ = nullptr;
 };
+
+// A game run to its end with an empty script: how it ended and what it said.
+struct Finished {
+    bool exited = false;  // false: ended by a signal (terminate aborts)
+    int code = -1;
+    std::string output;   // standard output and error
+};
+
+Finished RunGame(const std::vector<std::string>& args) {
+    int out[2];
+    EXPECT_EQ(pipe(out), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_RDONLY);
+        dup2(null, 0);
+        dup2(out[1], 1);
+        dup2(out[1], 2);
+        close(out[0]);
+        std::vector<char*> argv{const_cast<char*>(CUPDROP_EXE)};
+        for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(CUPDROP_EXE, argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    Finished f;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(out[0], buf, sizeof buf)) > 0) f.output.append(buf, static_cast<size_t>(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    f.exited = WIFEXITED(status);
+    f.code = f.exited ? WEXITSTATUS(status) : -1;
+    return f;
+}
+
+Finished RunGameOn(const fs::path& dataDir) {
+    return RunGame({"--script", "-", "--seed", "1", "--data-dir", dataDir.string()});
+}
+
+// Two games on one folder would each write their own progress over the other's.
+TEST(GameProcess, ASecondGameOnTheSameDataFolderSaysWhichAndExits) {
+    fs::path dir = TempDir();
+    {
+        GameProcess first(dir);
+        EXPECT_EQ(first.Send("pref set key_playerCoin int 1400")["ok"], true);
+        EXPECT_EQ(first.Send("frames 1")["ok"], true);
+
+        Finished second = RunGameOn(dir);
+        EXPECT_TRUE(second.exited) << second.output;
+        EXPECT_EQ(second.code, 2) << second.output;
+        EXPECT_NE(second.output.find(dir.string() + " is in use by another game"), std::string::npos)
+            << second.output;
+
+        // The first plays on undisturbed.
+        EXPECT_EQ(first.Send("pref get key_playerCoin")["value"], 1400);
+        EXPECT_EQ(first.CloseAndWait(), 0);
+    }
+    // Once the first has ended the folder is free again.
+    Finished after = RunGameOn(dir);
+    EXPECT_EQ(after.code, 0) << after.output;
+    {
+        GameProcess game(dir);
+        EXPECT_EQ(game.Send("pref get key_playerCoin")["value"], 1400);
+    }
+    fs::remove_all(dir);
+}
+
+TEST(GameProcess, ASecondGameIsRefusedEvenWhenTheFirstWasKilledMidRun) {
+    fs::path dir = TempDir();
+    GameProcess first(dir);
+    EXPECT_EQ(first.Send("frames 1")["ok"], true);
+    EXPECT_EQ(RunGameOn(dir).code, 2);
+    // A killed game holds nothing: the lock goes with the process.
+    first.Kill9();
+    EXPECT_EQ(RunGameOn(dir).code, 0);
+    fs::remove_all(dir);
+}
+
+// A data folder that cannot be made is a start-up failure, said in one line.
+TEST(GameProcess, AnUnusableDataFolderSaysSoAndExits2) {
+    fs::path dir = TempDir();
+    std::ofstream(dir / "file") << "a file, not a folder";
+    for (const fs::path& dataDir : {dir / "file", dir / "file" / "inside"}) {
+        Finished f = RunGameOn(dataDir);
+        EXPECT_TRUE(f.exited) << dataDir << ": " << f.output;
+        EXPECT_EQ(f.code, 2) << dataDir << ": " << f.output;
+        EXPECT_NE(f.output.find("data folder " + dataDir.string()), std::string::npos) << f.output;
+        EXPECT_EQ(f.output.find("terminate"), std::string::npos) << f.output;
+    }
+    fs::remove_all(dir);
+}
 
 TEST(GameProcess, PreferencesSurviveKill9AfterTheFramesCommit) {
     fs::path dir = TempDir();

@@ -21,7 +21,11 @@ void PlatformSystem::EndOfFrame() {
 }
 
 void PlatformSystem::ApplicationPause(bool paused) {
-    if (paused && PreferencesStore::HasInstance()) PreferencesStore::Instance().Commit();
+    if (!paused || !PreferencesStore::HasInstance()) return;
+    PreferencesStore& prefs = PreferencesStore::Instance();
+    prefs.Commit();
+    // A paused game may never come back: keep a last-good copy (made off this thread).
+    prefs.Backup();
 }
 
 void PlatformSystem::ApplicationQuit() {

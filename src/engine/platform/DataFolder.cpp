@@ -1,9 +1,14 @@
 #include "engine/platform/DataFolder.h"
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
@@ -40,6 +45,42 @@ const std::filesystem::path& DataFolder::Ensure() const {
         throw std::runtime_error("data folder " + root_.string() + ": cannot create: " +
                                  (ec ? ec.message() : std::string("not a directory")));
     return root_;
+}
+
+DataFolderLock::~DataFolderLock() {
+    if (fd_ >= 0) close(fd_);
+}
+
+std::unique_ptr<DataFolderLock> DataFolder::Lock() const {
+    Ensure();
+    const std::filesystem::path file = root_ / kLockFileName;
+    int fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0)
+        throw std::runtime_error("data folder " + root_.string() + ": cannot open its lock file " + file.string() +
+                                 ": " + std::strerror(errno));
+    int rc;
+    while ((rc = flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    if (rc != 0) {
+        const int err = errno;
+        // The holder wrote its process id; name it when it can be read.
+        char buf[32] = {};
+        ssize_t n = pread(fd, buf, sizeof buf - 1, 0);
+        close(fd);
+        std::string holder = n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+        while (!holder.empty() && (holder.back() == '\n' || holder.back() == ' ')) holder.pop_back();
+        if (err == EWOULDBLOCK)
+            throw std::runtime_error("data folder " + root_.string() + " is in use by another game" +
+                                     (holder.empty() ? std::string() : " (process " + holder + ")") +
+                                     "; close it, or give this one another folder with --data-dir");
+        throw std::runtime_error("data folder " + root_.string() + ": cannot lock " + file.string() + ": " +
+                                 std::strerror(err));
+    }
+    const std::string pid = std::to_string(getpid()) + "\n";
+    if (ftruncate(fd, 0) != 0 || pwrite(fd, pid.data(), pid.size(), 0) < 0) {
+        // The lock is what matters; the id is only for the message above.
+    }
+    return std::make_unique<DataFolderLock>(fd);
 }
 
 bool DataFolder::IsSafeName(std::string_view name) { return IsConfinedRelativePath(name); }

@@ -5,9 +5,23 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string_view>
 
 namespace engine {
+
+// One game's hold on a data folder: an exclusive flock on its lock file,
+// released when this is destroyed or the process ends however it ends.
+class DataFolderLock {
+public:
+    explicit DataFolderLock(int fd) : fd_(fd) {}
+    ~DataFolderLock();
+    DataFolderLock(const DataFolderLock&) = delete;
+    DataFolderLock& operator=(const DataFolderLock&) = delete;
+
+private:
+    int fd_;
+};
 
 class DataFolder {
 public:
@@ -18,6 +32,13 @@ public:
     // Creates the folder and its parents when missing. Throws std::runtime_error
     // naming the folder when it cannot be made.
     const std::filesystem::path& Ensure() const;
+
+    // Takes the folder for this game (creating it when missing), so that two
+    // games never write the same progress. Throws std::runtime_error naming the
+    // folder when another game holds it or it cannot be used. Tools that only
+    // read the folder do not take it.
+    std::unique_ptr<DataFolderLock> Lock() const;
+    static constexpr const char* kLockFileName = "cupdrop.lock";
 
     // Path of `name` inside the folder (subfolders allowed, created too).
     // File names can come from outside (scripts, configuration), so anything

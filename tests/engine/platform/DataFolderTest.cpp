@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
 
 #include "TempDir.h"
 
@@ -50,6 +51,21 @@ TEST(DataFolder, CurrentFollowsOverrideThenEnvironment) {
         setenv("XDG_DATA_HOME", saved.c_str(), 1);
     else
         unsetenv("XDG_DATA_HOME");
+}
+
+TEST(DataFolder, LockIsHeldByOneHolderAtATime) {
+    test::TempDir tmp;
+    DataFolder folder(tmp / "data");
+    auto first = folder.Lock();
+    EXPECT_TRUE(std::filesystem::exists(folder.root() / DataFolder::kLockFileName));
+    try {
+        auto second = folder.Lock();
+        ADD_FAILURE() << "a second lock on the same folder was given";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find(folder.root().string() + " is in use"), std::string::npos) << e.what();
+    }
+    first.reset();
+    EXPECT_NO_THROW(folder.Lock());
 }
 
 TEST(DataFolder, PathOfCreatesTheFolderAndSubfolders) {

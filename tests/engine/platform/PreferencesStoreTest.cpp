@@ -3,8 +3,15 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
 
 #include <cmath>
 #include <fstream>
@@ -269,6 +276,8 @@ const BadFileCase kBadFiles[] = {
              for (int i = 0; i < 400; ++i) store.SetString("key_" + std::to_string(i), std::string(200, 'v'));
              store.Commit();
          }
+         // No last-good copy here: this is about a bad file on its own.
+         std::filesystem::remove(PreferencesStore::BackupOf(f));
          // Keep the header (page 1) intact so it still looks like a database.
          std::fstream io(f, std::ios::binary | std::ios::in | std::ios::out);
          io.seekp(4096);
@@ -312,9 +321,12 @@ INSTANTIATE_TEST_SUITE_P(Files, PreferencesBadFile, ::testing::ValuesIn(kBadFile
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Preferences, AnEmptyFileIsAFreshStoreNotABadOne) {
+    Log::Init(true);
     test::TempDir tmp;
     std::ofstream(tmp / "prefs.db").close();
+    Log::ClearCaptured();
     PreferencesStore store(tmp / "prefs.db");
+    EXPECT_TRUE(Contains(Log::TakeCaptured(), "the file is empty (0 bytes); no backup to start from"));
     EXPECT_FALSE(store.movedAside());
     store.SetInt("a", 1);
     EXPECT_TRUE(store.Commit());
@@ -330,8 +342,273 @@ TEST(Preferences, AFileThatCannotBeCreatedLeavesAMemoryOnlyStore) {
     EXPECT_TRUE(Contains(Log::TakeCaptured(), "memory only"));
     store.SetInt("a", 3);
     EXPECT_EQ(store.GetInt("a"), 3);
+    EXPECT_FALSE(store.Commit());
+    EXPECT_TRUE(store.HasPendingChanges());
+
+    // Once the folder can be made the file is tried again, and what changed meanwhile is written.
+    std::filesystem::remove(tmp / "blocker");
+    store.SetRetryInterval(std::chrono::milliseconds(0));
     EXPECT_TRUE(store.Commit());
+    EXPECT_TRUE(store.persistent());
+    PreferencesStore reopened(tmp / "blocker" / "prefs.db");
+    EXPECT_EQ(reopened.GetInt("a"), 3);
 }
+
+// A storage fault at start-up, applied to a file holding a player's progress
+// (and its backup, as every quit leaves one), and what the player keeps: while
+// it lasts (in memory), and in the file once it has cleared. Only a file SQLite
+// proves bad is set aside; the backup stands in for it.
+struct StorageFault {
+    const char* name;
+    // Applies the fault to the file; returns what lifts it.
+    std::function<std::function<void()>(const std::filesystem::path& file)> apply;
+    bool passing;        // not the file's own fault: kept in place, retried
+    bool setAside;       // proven bad: renamed aside, started again from the backup
+    const char* said;    // the line the log has for it
+    bool dropsRoot = false;  // a permission fault root does not see: played as another user
+};
+
+// Every write to a file fails, reads still work: a full disk, as a process sees it.
+std::function<void()> FillDisk(const std::filesystem::path&) {
+    struct rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    struct rlimit full = old;
+    full.rlim_cur = 0;
+    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &full);
+    return [old, oldHandler] {
+        setrlimit(RLIMIT_FSIZE, &old);
+        signal(SIGXFSZ, oldHandler);
+    };
+}
+
+// Another game's connection holding the database with an exclusive lock.
+std::function<void()> LockExclusively(const std::filesystem::path& file) {
+    sqlite3* other = nullptr;
+    sqlite3_open(file.c_str(), &other);
+    sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; INSERT INTO prefs VALUES('other', 0, 1);",
+                 nullptr, nullptr, nullptr);
+    return [other] {
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+    };
+}
+
+std::function<void()> ChangeMode(const std::filesystem::path& path, mode_t mode) {
+    struct stat st {};
+    stat(path.c_str(), &st);
+    chmod(path.c_str(), mode);
+    return [path, st] { chmod(path.c_str(), st.st_mode & 07777); };
+}
+
+std::function<void()> Nothing() {
+    return [] {};
+}
+
+void Overwrite(const std::filesystem::path& f, std::streamoff at, const std::string& bytes) {
+    std::fstream io(f, std::ios::binary | std::ios::in | std::ios::out);
+    io.seekp(at);
+    io.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+const char* const kProgressRows =
+    "INSERT INTO prefs VALUES('key_playerCoin', 0, 1400), ('key_CurCountLevel', 0, 12),"
+    "('key_playerCurSkin', 0, 1003), ('key_hadSkins', 0, 4);";
+
+// The progress only in the write-ahead journal, as after a kill before the
+// first checkpoint, and one byte of the journal's first frame flipped.
+std::function<void()> DamageJournal(const std::filesystem::path& f) {
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(f.string() + suffix);
+    sqlite3* db = nullptr;
+    sqlite3_open(f.c_str(), &db);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    const std::string sql =
+        std::string("PRAGMA journal_mode=WAL; BEGIN;"
+                    "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID;"
+                    "PRAGMA user_version = 1;") +
+        kProgressRows + "COMMIT; INSERT INTO prefs VALUES('later', 0, 1);";
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    const std::filesystem::path wal = f.string() + "-wal";
+    EXPECT_GE(std::filesystem::file_size(wal), 32u + 3 * (24 + 4096)) << "the progress should be in the journal";
+    std::string page = ReadAll(wal).substr(32 + 24 + 200, 1);
+    page[0] = static_cast<char>(page[0] ^ 0x20);
+    Overwrite(wal, 32 + 24 + 200, page);
+    return [] {};
+}
+
+const StorageFault kStorageFaults[] = {
+    {"FullDisk", FillDisk, true, false, "progress is not being saved"},
+    {"LockedByAnotherConnection", LockExclusively, true, false, "progress is not being saved"},
+    {"FolderInPlaceOfTheFile",
+     [](const std::filesystem::path& f) -> std::function<void()> {
+         // The file is elsewhere for a while and a folder stands at its name.
+         const std::filesystem::path away = f.string() + ".away";
+         std::filesystem::rename(f, away);
+         std::filesystem::create_directory(f);
+         return [f, away] {
+             std::filesystem::remove_all(f);
+             std::filesystem::rename(away, f);
+         };
+     },
+     true, false, "read 4 values from its backup to play on"},
+    {"UnreadableFile", [](const std::filesystem::path& f) { return ChangeMode(f, 0); }, true, false,
+     "read 4 values from its backup to play on", true},
+    {"ReadOnlyFolder", [](const std::filesystem::path& f) { return ChangeMode(f.parent_path(), 0555); }, true, false,
+     "progress is not being saved", true},
+    {"CorruptFile",
+     [](const std::filesystem::path& f) {
+         std::ofstream(f, std::ios::binary | std::ios::trunc) << Garbage(8192);
+         return Nothing();
+     },
+     false, true, "restored 4 values from its backup"},
+    {"Zeros",
+     [](const std::filesystem::path& f) {
+         Overwrite(f, 0, std::string(std::filesystem::file_size(f), '\0'));
+         return Nothing();
+     },
+     false, true, "restored 4 values from its backup"},
+    {"Truncated",
+     [](const std::filesystem::path& f) {
+         std::filesystem::resize_file(f, 4096 + 100);
+         return Nothing();
+     },
+     false, true, "restored 4 values from its backup"},
+    {"OneFlippedByte",
+     [](const std::filesystem::path& f) {
+         // The type byte of the page holding the values.
+         std::string b = ReadAll(f).substr(4096, 1);
+         b[0] = static_cast<char>(b[0] ^ 0x01);
+         Overwrite(f, 4096, b);
+         return Nothing();
+     },
+     false, true, "restored 4 values from its backup"},
+    {"CorruptJournal", DamageJournal, false, true, "its journal is damaged: frame 1 of"},
+    {"ZeroByteFile",
+     [](const std::filesystem::path& f) {
+         std::filesystem::resize_file(f, 0);
+         return Nothing();
+     },
+     false, false, "the file is empty (0 bytes); restored 4 values from its backup"},
+};
+
+void PrintTo(const StorageFault& c, std::ostream* os) { *os << c.name; }
+
+// Reads a value from a store file directly (the backup), -1 when absent or unreadable.
+int RawInt(const std::filesystem::path& file, const char* key) {
+    sqlite3* db = nullptr;
+    int out = -1;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1", -1, &s, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(s, 1, key, -1, SQLITE_STATIC);
+            if (sqlite3_step(s) == SQLITE_ROW) out = sqlite3_column_int(s, 0);
+        }
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+::testing::AssertionResult KeepsProgress(const PreferencesStore& store, int coins) {
+    const int got[] = {store.GetInt("key_playerCoin"), store.GetInt("key_CurCountLevel"),
+                       store.GetInt("key_playerCurSkin"), store.GetInt("key_hadSkins")};
+    if (got[0] == coins && got[1] == 12 && got[2] == 1003 && got[3] == 4) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "coins " << got[0] << ", level " << got[1] << ", skin " << got[2]
+                                         << ", owned " << got[3];
+}
+
+class PreferencesStorageFault : public ::testing::TestWithParam<StorageFault> {
+protected:
+    void Play(const std::filesystem::path& file);
+};
+
+void PreferencesStorageFault::Play(const std::filesystem::path& file) {
+    const StorageFault& fault = GetParam();
+    {
+        PreferencesStore store(file);
+        store.SetInt("key_playerCoin", 1400);
+        store.SetInt("key_CurCountLevel", 12);
+        store.SetInt("key_playerCurSkin", 1003);
+        store.SetInt("key_hadSkins", 4);
+        ASSERT_TRUE(store.Commit());
+    }
+    ASSERT_EQ(RawInt(PreferencesStore::BackupOf(file), "key_playerCoin"), 1400) << "quitting leaves a backup";
+    Log::ClearCaptured();
+
+    std::function<void()> lift = fault.apply(file);
+    {
+        PreferencesStore store(file);
+        std::vector<std::string> lines = Log::TakeCaptured();
+        EXPECT_TRUE(Contains(lines, fault.said)) << ::testing::PrintToString(lines);
+        EXPECT_EQ(store.movedAside().has_value(), fault.setAside);
+        EXPECT_EQ(store.persistent(), !fault.passing);
+        // The player keeps coins, level and skins while the fault lasts.
+        EXPECT_TRUE(KeepsProgress(store, 1400));
+
+        store.SetInt("key_playerCoin", 1500);
+        for (int frame = 0; frame < 3; ++frame) EXPECT_EQ(store.Commit(), !fault.passing);
+        if (fault.passing) {
+            for (auto& l : Log::TakeCaptured()) lines.push_back(l);
+            EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                    [](const std::string& l) { return Contains({l}, "progress is not being saved"); }),
+                      1);
+            // Nothing is copied over the last good backup while the file cannot be used.
+            store.Backup();
+            store.FinishBackup();
+            EXPECT_EQ(RawInt(PreferencesStore::BackupOf(file), "key_playerCoin"), 1400);
+        }
+
+        lift();
+        lift = [] {};
+        // The next commit after the retry interval opens the file and writes the change made meanwhile.
+        store.SetRetryInterval(std::chrono::milliseconds(0));
+        EXPECT_TRUE(store.Commit());
+        EXPECT_TRUE(store.persistent());
+        EXPECT_TRUE(KeepsProgress(store, 1500));
+    }
+    lift();
+
+    EXPECT_TRUE(std::filesystem::is_regular_file(file));
+    // What was set aside is kept as it was, for a look later.
+    if (fault.setAside) {
+        std::error_code ec;
+        bool kept = false;
+        for (auto& e : std::filesystem::directory_iterator(file.parent_path(), ec))
+            kept = kept || e.path().filename().string().rfind("prefs.db.corrupt-", 0) == 0;
+        EXPECT_TRUE(kept);
+    }
+    PreferencesStore reopened(file);
+    EXPECT_FALSE(reopened.movedAside());
+    EXPECT_TRUE(KeepsProgress(reopened, 1500));
+    EXPECT_FALSE(reopened.HasKey("other"));
+    EXPECT_EQ(RawInt(PreferencesStore::BackupOf(file), "key_playerCoin"), 1500);
+}
+
+TEST_P(PreferencesStorageFault, KeepsWhatThePlayerHas) {
+    Log::Init(true);
+    test::TempDir tmp;
+    const std::filesystem::path file = tmp / "prefs.db";
+    if (!GetParam().dropsRoot || geteuid() != 0) {
+        Play(file);
+        return;
+    }
+    // Root is not refused by file modes: the same play as an ordinary user.
+    ASSERT_EQ(chown(tmp.path().c_str(), 65534, 65534), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+        Play(file);
+        _exit(HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the case failed as user 65534 (see above)";
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, PreferencesStorageFault, ::testing::ValuesIn(kStorageFaults),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Another connection holding the write lock makes the commit fail the way a
 // full or read-only disk would: nothing written, the changes kept.
@@ -366,6 +643,194 @@ TEST(Preferences, AFailedCommitKeepsTheChangesForTheNextOne) {
     PreferencesStore again(file);
     EXPECT_EQ(again.GetInt("key_playerCoin"), 40);
     EXPECT_FALSE(again.HasKey("first"));
+}
+
+TEST(PreferencesBackup, IsMadeEveryFewCommitsAndAtClose) {
+    test::TempDir tmp;
+    const std::filesystem::path file = tmp / "prefs.db";
+    const std::filesystem::path bak = PreferencesStore::BackupOf(file);
+    {
+        PreferencesStore store(file);
+        for (int i = 1; i < PreferencesStore::kBackupEveryCommits; ++i) {
+            store.SetInt("key_playerCoin", i);
+            ASSERT_TRUE(store.Commit());
+        }
+        store.FinishBackup();
+        EXPECT_FALSE(std::filesystem::exists(bak));
+        store.SetInt("key_playerCoin", 1400);
+        ASSERT_TRUE(store.Commit());
+        store.FinishBackup();
+        EXPECT_EQ(RawInt(bak, "key_playerCoin"), 1400);
+        store.SetInt("key_playerCoin", 1401);
+    }
+    EXPECT_EQ(RawInt(bak, "key_playerCoin"), 1401);
+    // A file of its own: no journal beside it, nothing left of the temporary.
+    EXPECT_EQ(ReadAll(bak)[18], 1);
+    EXPECT_FALSE(std::filesystem::exists(bak.string() + ".tmp"));
+    EXPECT_FALSE(std::filesystem::exists(bak.string() + "-wal"));
+}
+
+TEST(PreferencesBackup, ACopyThatFailsItsCheckNeverReplacesTheBackup) {
+    Log::Init(true);
+    test::TempDir tmp;
+    const std::filesystem::path file = tmp / "prefs.db";
+    const std::filesystem::path bak = PreferencesStore::BackupOf(file);
+    PreferencesStore store(file);
+    for (int i = 0; i < 400; ++i) store.SetString("key_" + std::to_string(i), std::string(200, 'v'));
+    store.SetInt("key_playerCoin", 1400);
+    ASSERT_TRUE(store.Commit());
+    store.Backup();
+    store.FinishBackup();
+    const std::string good = ReadAll(bak);
+    ASSERT_EQ(RawInt(bak, "key_playerCoin"), 1400);
+
+    // Everything into the file itself, then pages of it damaged behind the store's back.
+    Sql(file, "PRAGMA wal_checkpoint(TRUNCATE)");
+    Overwrite(file, 2 * 4096, Garbage(3 * 4096));
+    Log::ClearCaptured();
+    store.Backup();
+    store.FinishBackup();
+    EXPECT_TRUE(ReadAll(bak) == good);
+    EXPECT_TRUE(Contains(Log::TakeCaptured(), "the copy failed its check"));
+    EXPECT_FALSE(std::filesystem::exists(bak.string() + ".tmp"));
+}
+
+// Links planted in the data folder, pointing at files outside it: none is
+// written through, and the player's progress comes back from the backup.
+TEST(Preferences, ALinkPlantedInTheFolderIsNeverFollowed) {
+    Log::Init(true);
+    test::TempDir tmp;
+    const std::filesystem::path file = tmp / "data" / "prefs.db";
+    const std::filesystem::path bak = PreferencesStore::BackupOf(file);
+    const std::string precious = "someone else's file";
+    for (const char* name : {"outside/victim.db", "outside/victim.tmp", "outside/victim.bak", "outside/victim.wal"})
+        tmp.Write(name, precious);
+    {
+        PreferencesStore store(file);
+        store.SetInt("key_playerCoin", 1400);
+    }
+    auto untouched = [&] {
+        for (const char* name : {"victim.db", "victim.tmp", "victim.bak", "victim.wal"})
+            EXPECT_EQ(ReadAll(tmp / "outside" / name), precious) << name;
+    };
+
+    // The store's own name and the backup's temporary.
+    std::filesystem::remove(file);
+    std::filesystem::create_symlink(tmp / "outside" / "victim.db", file);
+    std::filesystem::create_symlink(tmp / "outside" / "victim.tmp", bak.string() + ".tmp");
+    {
+        PreferencesStore store(file);
+        EXPECT_TRUE(store.persistent());
+        EXPECT_TRUE(store.movedAside());
+        EXPECT_TRUE(store.restoredFromBackup());
+        EXPECT_EQ(store.GetInt("key_playerCoin"), 1400);
+        store.SetInt("key_playerCoin", 1500);
+    }
+    untouched();
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(file)));
+    EXPECT_EQ(RawInt(bak, "key_playerCoin"), 1500);
+
+    // The backup's own name: replaced by a new copy, never written through.
+    std::filesystem::rename(bak, tmp / "kept.bak");
+    std::filesystem::create_symlink(tmp / "outside" / "victim.bak", bak);
+    {
+        PreferencesStore store(file);
+        EXPECT_FALSE(store.movedAside());
+        store.SetInt("key_playerCoin", 1600);
+    }
+    untouched();
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(bak)));
+    EXPECT_EQ(RawInt(bak, "key_playerCoin"), 1600);
+
+    // The journal's name: the file is not used while the link stands, and nothing goes through it.
+    std::filesystem::create_symlink(tmp / "outside" / "victim.wal", file.string() + "-wal");
+    {
+        PreferencesStore store(file);
+        EXPECT_FALSE(store.persistent());
+        EXPECT_EQ(store.GetInt("key_playerCoin"), 1600);
+        store.SetInt("key_playerCoin", 1700);
+    }
+    untouched();
+
+    // A data folder reached through a link is the player's own choice and works as any other.
+    std::filesystem::remove(file.string() + "-wal");
+    std::filesystem::create_directory_symlink(tmp / "data", tmp / "linked");
+    {
+        PreferencesStore store(tmp / "linked" / "prefs.db");
+        EXPECT_TRUE(store.persistent());
+        EXPECT_FALSE(store.movedAside());
+        EXPECT_EQ(store.GetInt("key_playerCoin"), 1600);
+    }
+}
+
+// Counts the waits SQLite makes on one thread: its busy handler sleeps
+// through the file-system layer, which this wraps.
+class CountedSleeps {
+public:
+    CountedSleeps() {
+        real_ = sqlite3_vfs_find(nullptr);
+        shim_ = *real_;
+        shim_.zName = "counted-sleeps";
+        shim_.xSleep = [](sqlite3_vfs*, int us) {
+            if (std::this_thread::get_id() == watched_) ++count_;
+            return real_->xSleep(real_, us);
+        };
+        watched_ = std::this_thread::get_id();
+        count_ = 0;
+        sqlite3_vfs_register(&shim_, 1);
+    }
+    ~CountedSleeps() {
+        sqlite3_vfs_register(real_, 1);
+        sqlite3_vfs_unregister(&shim_);
+    }
+    int count() const { return count_; }
+
+private:
+    static inline sqlite3_vfs* real_ = nullptr;
+    static inline sqlite3_vfs shim_{};
+    static inline std::atomic<int> count_{0};
+    static inline std::thread::id watched_{};
+};
+
+// Another program holding the write lock: the frame's commit does not wait
+// for it, the values wait in memory, and they reach the file once the lock is
+// released, or at close, which waits for it a bounded time.
+TEST(PreferencesLock, ACommitNeverWaitsForAnotherProgramsLock) {
+    Log::Init(true);
+    CountedSleeps sleeps;
+    test::TempDir tmp;
+    const std::filesystem::path file = tmp / "prefs.db";
+    auto store = std::make_unique<PreferencesStore>(file);
+    store->SetInt("key_playerCoin", 1);
+    ASSERT_TRUE(store->Commit());
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    store->SetInt("key_playerCoin", 40);
+    for (int frame = 0; frame < 5; ++frame) EXPECT_FALSE(store->Commit());
+    EXPECT_EQ(sleeps.count(), 0) << "a frame's commit waited for the lock";
+    EXPECT_EQ(store->GetInt("key_playerCoin"), 40);
+    EXPECT_TRUE(store->HasPendingChanges());
+    EXPECT_EQ(RawInt(file, "key_playerCoin"), 1);
+
+    ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_TRUE(store->Commit());
+    EXPECT_EQ(RawInt(file, "key_playerCoin"), 40);
+
+    // At close: the lock is released while the last commit waits for it.
+    store->SetInt("key_playerCoin", 41);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::thread release([&] {
+        // Given up after a while only so that a broken close fails instead of hanging.
+        for (int i = 0; i < 10000 && sleeps.count() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    });
+    store.reset();
+    release.join();
+    sqlite3_close(other);
+    EXPECT_GT(sleeps.count(), 0);
+    EXPECT_EQ(RawInt(file, "key_playerCoin"), 41);
 }
 
 TEST(PreferencesInstance, OpenReplacesAndInstanceDefaultsToTheDataFolder) {
