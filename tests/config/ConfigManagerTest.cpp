@@ -311,6 +311,72 @@ TEST_F(ConfigManagerTest, AFolderThatCannotBeWrittenStillStartsTheGame) {
     EXPECT_NO_THROW(Manager().SaveBoxConfig({}));
 }
 
+// Names planted in the data folder are never followed: whatever holds the
+// temporary's name is removed and a new file made, and a shop file that is a
+// link is refused and set aside. The file outside stays as it was and the
+// game goes on.
+TEST_F(ConfigManagerTest, PlantedLinksUnderTheShopFilesNamesLeaveTheirTargetsAlone) {
+    const fs::path outside = data / "outside";
+    const fs::path tmp = SafeFile::TemporaryOf(ShopFile());
+    const std::string precious = "the player's own notes\n";
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+        std::string logged;  // a line that starts so, "" for none
+        bool saved;          // the purchase reaches the shop file
+    };
+    const Case cases[] = {
+        {"the temporary is a link to a file", [&] { fs::create_symlink(outside / "notes", tmp); },
+         "warning: " + tmp.string() + " was a symbolic link; removed it without following it", true},
+        {"the temporary is a dangling link", [&] { fs::create_symlink(outside / "new", tmp); },
+         "warning: " + tmp.string() + " was a symbolic link", true},
+        {"a stale temporary left by a kill", [&] { WriteBytes(tmp, {1, 2, 3}); }, "", true},
+        {"the temporary's name is a folder", [&] { fs::create_directories(tmp / "x"); },
+         "error: saving " + ShopFile().string() + ": " + tmp.string() + ": remove what holds the temporary's name",
+         false},
+        {"the shop file is a link", [&] {
+             fs::copy_file(ShopFile(), outside / "shop", fs::copy_options::overwrite_existing);
+             fs::remove(ShopFile());
+             fs::create_symlink(outside / "shop", ShopFile());
+         },
+         "error: shop file " + ShopFile().string() + " cannot be read (" + ShopFile().string() +
+             ": is a symbolic link, which is not followed); moved to",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(ShopFile());
+        fs::remove(SafeFile::BackupOf(ShopFile()));
+        fs::remove_all(tmp);
+        fs::remove_all(outside);
+        fs::create_directories(outside);
+        std::ofstream(outside / "notes") << precious;
+        Manager().LoadConfig();
+        c.plant();
+        const auto outsideShop = fs::exists(outside / "shop") ? FileBytes(outside / "shop") : std::vector<uint8_t>{};
+
+        Manager().LoadConfig();
+        EXPECT_NO_THROW(Manager().SaveShopConfig(1002));
+        EXPECT_EQ(Manager().ShopData->GetData(1002)->Had, 1u);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(FileBytes(outside / "notes").data()), precious.size()),
+                  precious);
+        EXPECT_EQ(fs::file_size(outside / "notes"), precious.size());
+        EXPECT_FALSE(fs::exists(outside / "new"));
+        if (!outsideShop.empty()) {
+            EXPECT_EQ(FileBytes(outside / "shop"), outsideShop);
+        }
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(ShopFile())));
+        EXPECT_EQ(TableStream::Read<ShopDataConfig>(FileBytes(ShopFile()))->GetData(1002)->Had, c.saved ? 1u : 0u);
+        if (c.saved) {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(tmp)));
+        }
+        bool logged = c.logged.empty();
+        for (const auto& line : engine::Log::TakeCaptured()) logged = logged || line.rfind(c.logged, 0) == 0;
+        EXPECT_TRUE(logged) << c.logged;
+        engine::PreferencesStore::Instance().SetString(ConfigManager::kUnsavedItemsKey, "");
+    }
+}
+
 TEST_F(ConfigManagerTest, AMissingPackagedShopTableStopsTheFirstLoad) {
     fs::remove(assets / "Config/ShopData.bytes");
     try {
