@@ -2,16 +2,97 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
+#include <charconv>
+
 #include "config/ConfigLoadTool.h"
 #include "engine/core/Random.h"
+#include "engine/platform/PreferencesStore.h"
 #include "progress/PlayerData.h"
 
 using namespace Assets::Config;
+
+namespace {
+
+std::vector<uint32_t> ParseIds(const std::string& text) {
+    std::vector<uint32_t> ids;
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end) {
+        uint32_t id = 0;
+        auto [next, ec] = std::from_chars(p, end, id);
+        if (ec == std::errc() && id != 0) ids.push_back(id);
+        p = next;
+        while (p < end && *p != ',') ++p;
+        if (p < end) ++p;
+    }
+    return ids;
+}
+
+std::string JoinIds(const std::vector<uint32_t>& ids) {
+    std::string s;
+    for (uint32_t id : ids) s += (s.empty() ? "" : ",") + std::to_string(id);
+    return s;
+}
+
+}  // namespace
 
 void ConfigManager::LoadConfig() {
     ConstStringData = ConfigLoadTool::LoadConfig<ConstStringDataConfig, Assets::Config::ConstStringData>();
     ShopData = ConfigLoadTool::LoadShopConfig();
     BoxData = ConfigLoadTool::LoadConfig<BoxDataConfig, Assets::Config::BoxData>();
+    // Without a store there is no journal to read (a tool that only wants the texts).
+    if (engine::PreferencesStore::HasInstance()) FinishUnsavedItems();
+}
+
+void ConfigManager::FinishUnsavedItems() {
+    if (!ShopData) return;
+    auto& prefs = engine::PreferencesStore::Instance();
+    const std::vector<uint32_t> unsaved = ParseIds(prefs.GetString(kUnsavedItemsKey));
+    if (unsaved.empty()) return;
+    bool changed = false;
+    for (uint32_t id : unsaved) {
+        auto record = ShopData->GetData(id);
+        if (!record) {
+            spdlog::error("shop: item {} was obtained before the game stopped, but the shop table has no such item",
+                          id);
+            continue;
+        }
+        if (record->Had != 0) continue;
+        record->Had = 1;
+        changed = true;
+        spdlog::info("shop: item {} was obtained (and paid for) before the game stopped; it is owned now", id);
+    }
+    if (changed)
+        WriteShopFile();
+    else
+        DropSavedFromJournal();
+}
+
+bool ConfigManager::WriteShopFile() {
+    auto& list = ShopData->GetDataList();
+    // A full or read-only disk must not end the game from a button press: the
+    // items stay owned for this run and in the journal for the next start.
+    try {
+        ConfigLoadTool::SaveShopConfig(list);
+    } catch (const engine::LoadError& e) {
+        spdlog::error("{}; the change is kept for this run", e.what());
+        return false;
+    }
+    DropSavedFromJournal();
+    return true;
+}
+
+void ConfigManager::DropSavedFromJournal() {
+    // The file holds every owned record. An id the table does not know has
+    // nothing to finish and goes too (it was logged at start).
+    auto& prefs = engine::PreferencesStore::Instance();
+    std::vector<uint32_t> left = ParseIds(prefs.GetString(kUnsavedItemsKey));
+    std::erase_if(left, [this](uint32_t id) {
+        auto record = ShopData->GetData(id);
+        return !record || record->Had != 0;
+    });
+    prefs.SetString(kUnsavedItemsKey, JoinIds(left));
 }
 
 std::vector<std::shared_ptr<Assets::Config::BoxData>> ConfigManager::GetBoxDataByType(int type) const {
@@ -49,13 +130,27 @@ void ConfigManager::SaveShopConfig(uint32_t getItemId) {
         if (record->Had == 1) ++owned;
     }
     if (PlayerData* data = PlayerData::Instance()) data->SetPlayerHadSkins(owned);
-    // A full or read-only disk must not end the game from a button press: the
-    // item stays owned for this run and the next save writes it again.
-    try {
-        ConfigLoadTool::SaveShopConfig(list);
-    } catch (const engine::LoadError& e) {
-        spdlog::error("{}; the change is kept for this run", e.what());
+
+    // Obtaining an item is one unit with whatever paid for it in this frame
+    // (coins, a key, the prize bar): the item goes into the journal and the
+    // preferences are committed, all in one transaction, before the shop file
+    // is replaced. A kill before the commit leaves neither; a kill after it
+    // leaves the item in the journal, and the next start marks it owned. The
+    // shop file is never ahead of the preferences, so no item is ever owned
+    // without its payment.
+    auto& prefs = engine::PreferencesStore::Instance();
+    std::vector<uint32_t> unsaved = ParseIds(prefs.GetString(kUnsavedItemsKey));
+    if (std::find(unsaved.begin(), unsaved.end(), getItemId) == unsaved.end()) unsaved.push_back(getItemId);
+    prefs.SetString(kUnsavedItemsKey, JoinIds(unsaved));
+    if (!prefs.Commit()) {
+        // Nothing of it is on disk yet: the item is owned for this run, and
+        // the shop file follows once a commit has carried the journal.
+        spdlog::error("shop: item {} is owned for this run; the shop file is not written until the preferences "
+                      "are committed",
+                      getItemId);
+        return;
     }
+    WriteShopFile();
 }
 
 void ConfigManager::SaveBoxConfig(std::vector<std::shared_ptr<GachaPoolItem>> arrayList) {

@@ -33,14 +33,27 @@ public:
     std::vector<std::shared_ptr<Assets::Config::ShopData>> GetShopDataByType(int type, bool hadCheck = false) const;
 
     // Marks the item owned, stores the number of owned items, rewrites the
-    // shop file. An unknown id only logs "商品ID错误:".
+    // shop file. An unknown id only logs "商品ID错误:". The item and what the
+    // frame paid for it are committed to the preferences first (with the id in
+    // the journal kUnsavedItemsKey); the shop file is written only after that
+    // commit, so a kill never leaves an item owned and unpaid.
     void SaveShopConfig(uint32_t getItemId);
     // Nine slots by ID (1 to 9) from the collected entries; empty slots are
     // filled by random collected entries. Written to the box file.
     void SaveBoxConfig(std::vector<std::shared_ptr<Assets::Config::GachaPoolItem>> arrayList);
 
     static constexpr int kBoxSlots = 9;
+    // Stored preference: ids of items obtained whose owned mark the shop file
+    // may not hold yet ("1003,2002"; "" when none). LoadConfig marks them
+    // owned and rewrites the file.
+    static constexpr const char* kUnsavedItemsKey = "key_shopUnsaved";
 
 private:
     ConfigManager() = default;
+    // Items of the journal not owned in the loaded table become owned.
+    void FinishUnsavedItems();
+    // Writes the shop file; on success drops the journal's ids it now holds.
+    bool WriteShopFile();
+    // Drops from the journal the ids the shop file holds as owned.
+    void DropSavedFromJournal();
 };

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <stdexcept>
+#include <spdlog/spdlog.h>
 #include <string>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -41,6 +43,23 @@ void SyncFolder(const fs::path& folder) {
     if (::fsync(dir.get()) != 0) Fail(folder, "flush folder", errno);
 }
 
+// The temporary is always a new file: O_EXCL never opens what is already
+// there, so a name planted as a link cannot make the write land (or truncate)
+// outside the folder. Whatever holds the name (a stale temporary left by a
+// kill, or a planted link) is removed first; unlink takes the name itself and
+// never follows it.
+int CreateTemporary(const fs::path& tmp) {
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open(tmp.c_str(), kFlags, 0644);
+    if (fd >= 0 || errno != EEXIST) return fd;
+    struct stat st {};
+    const bool link = ::lstat(tmp.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) Fail(tmp, "remove what holds the temporary's name", errno);
+    if (link)
+        spdlog::warn("{} was a symbolic link; removed it without following it", tmp.string());
+    return ::open(tmp.c_str(), kFlags, 0644);
+}
+
 }  // namespace
 
 fs::path SafeFile::BackupOf(const fs::path& file) { return fs::path(file.string() + ".bak"); }
@@ -49,7 +68,7 @@ fs::path SafeFile::TemporaryOf(const fs::path& file) { return fs::path(file.stri
 void SafeFile::Replace(const fs::path& file, std::span<const uint8_t> bytes) {
     const fs::path tmp = TemporaryOf(file);
     {
-        Fd out(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+        Fd out(CreateTemporary(tmp));
         if (out.get() < 0) Fail(tmp, "create", errno);
         size_t done = 0;
         while (done < bytes.size()) {
@@ -70,7 +89,9 @@ void SafeFile::Replace(const fs::path& file, std::span<const uint8_t> bytes) {
         if (::close(out.release()) != 0) Fail(tmp, "close", errno);
     }
     std::error_code ec;
-    if (fs::exists(file, ec)) {
+    // Only a regular file is kept: a link planted under the file's name is
+    // replaced by the rename below, its target untouched.
+    if (fs::is_regular_file(fs::symlink_status(file, ec))) {
         // The backup is a second name for the old file: the file itself is
         // never missing, even for a moment.
         const fs::path bak = BackupOf(file);
@@ -88,11 +109,16 @@ void SafeFile::Replace(const fs::path& file, std::span<const uint8_t> bytes) {
 }
 
 std::optional<std::vector<uint8_t>> SafeFile::Read(const fs::path& file) {
-    Fd in(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    // Not through a link, and never blocking on a pipe planted under the name.
+    Fd in(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (in.get() < 0) {
         if (errno == ENOENT) return std::nullopt;
+        if (errno == ELOOP) throw std::runtime_error(file.string() + ": is a symbolic link, which is not followed");
         Fail(file, "open", errno);
     }
+    struct stat st {};
+    if (::fstat(in.get(), &st) != 0) Fail(file, "stat", errno);
+    if (!S_ISREG(st.st_mode)) throw std::runtime_error(file.string() + ": is not a regular file");
     std::vector<uint8_t> bytes;
     uint8_t buffer[65536];
     for (;;) {

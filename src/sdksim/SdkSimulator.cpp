@@ -1,10 +1,15 @@
 #include "sdksim/SdkSimulator.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
@@ -27,6 +32,35 @@ namespace {
 
 constexpr const char* kAnalyticsFile = "analytics.jsonl";
 constexpr const char* kPackagedConfig = "sdk/remote_config.json";
+
+// Appends one line to a file of the data folder. A name planted there as a
+// symbolic link (or a pipe, a device) is refused, never followed: events
+// must not land in, or block on, something outside the folder. Empty when
+// written, else why not.
+std::string AppendLine(const std::filesystem::path& file, const std::string& line) {
+    int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        if (errno == ELOOP) return "it is a symbolic link, which is not followed";
+        return std::strerror(errno);
+    }
+    std::string why;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        why = std::strerror(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        why = "it is not a regular file";
+    } else {
+        size_t done = 0;
+        while (done < line.size() && why.empty()) {
+            ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) why = std::strerror(errno);
+            else done += static_cast<size_t>(n);
+        }
+    }
+    ::close(fd);
+    return why;
+}
 
 // Delivers the bridge's messages between frames and moves the simulator on.
 class SdkSimPump : public engine::EngineSystem {
@@ -267,12 +301,12 @@ void SdkSimulator::Analytics(const std::string& method, const std::vector<std::s
     }
     events_.push_back(line);
     std::filesystem::path file = engine::DataFolder::Current().PathOf(kAnalyticsFile);
-    std::ofstream out(file, std::ios::app);
-    if (!out) {
-        spdlog::error("{}: cannot append the analytics event", file.string());
-        return;
-    }
-    out << line.dump() << '\n';
+    std::string why = AppendLine(file, line.dump() + '\n');
+    // Once per cause: a refused file would otherwise fill the log at every event.
+    if (!why.empty() && why != analyticsError_)
+        spdlog::error("{}: cannot append the analytics event ({}); events are kept in memory only", file.string(),
+                      why);
+    analyticsError_ = why;
 }
 
 std::vector<SdkSimulator::Json> SdkSimulator::TakeEvents() {

@@ -160,5 +160,6 @@ private:
     static constexpr size_t kMaxEvents = 4000;
     std::vector<Json> events_;
     size_t eventsTaken_ = 0;
+    std::string analyticsError_;  // why the last append failed; logged once per cause
     std::unique_ptr<SdkSimOverlay> overlay_;
 };

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sqlite3.h>
+
 #include "ConfigFixture.h"
 #include "config/ConfigLoadTool.h"
 #include "config/GachaPoolItem.h"
@@ -30,6 +33,142 @@ std::vector<uint32_t> OwnedIds(ShopDataConfig& t) {
 }
 
 class ConfigManagerTest : public ConfigFixture {};
+
+// What a SIGKILL at this moment would leave: the data folder's files as they
+// are on disk now, copied to `to` (the committed preferences are in the
+// database and its WAL; anything only buffered is not).
+void CopyFilesOnDisk(const fs::path& from, const fs::path& to) {
+    fs::create_directories(to);
+    for (const char* name : {"prefs.db", "prefs.db-wal", "ShopData.bytes", "ShopData.bytes.bak"})
+        if (fs::exists(from / name)) fs::copy_file(from / name, to / name, fs::copy_options::overwrite_existing);
+}
+
+// ---------------------------------------------------------------- an item and its payment are one unit
+
+// Each way an item is paid for in the frame that obtains it: coins in the
+// shop and the skin offer, a key in the chest room, the full prize bar on the
+// level-complete screen.
+TEST_F(ConfigManagerTest, AKillRightAfterAnItemIsObtainedFindsItPaidFor) {
+    struct Case {
+        const char* what;
+        const char* key;
+        int before;
+        std::function<void(PlayerData&)> pay;
+        int after;
+    };
+    const Case cases[] = {
+        {"coins", PlayerData::key_playerCoin, 800, [](PlayerData& p) { p.SetPlayerCoin(-500); }, 300},
+        {"a key", PlayerData::key_keyNum, 3, [](PlayerData& p) { p.SetKey(-1); }, 2},
+        {"the prize bar", PlayerData::key_boxPercent, 100, [](PlayerData& p) { p.ReSetBoxPercent(); }, 0},
+    };
+    uint32_t item = 1002;
+    int owned = 2;  // the packaged 1001 and 2001
+    for (const Case& c : cases) {
+        Manager().LoadConfig();
+        auto& prefs = engine::PreferencesStore::Instance();
+        prefs.SetInt(c.key, c.before);
+        ASSERT_TRUE(prefs.Commit());
+        c.pay(*PlayerData::Instance());
+        Manager().SaveShopConfig(item);
+
+        // Killed before the frame's end.
+        const fs::path killed = data / (std::string("killed-") + c.key);
+        CopyFilesOnDisk(data.path(), killed);
+        auto shop = TableStream::Read<ShopDataConfig>(FileBytes(killed / "ShopData.bytes"));
+        engine::PreferencesStore store(killed / "prefs.db");
+        EXPECT_EQ(shop->GetData(item)->Had, 1u) << c.what;
+        EXPECT_EQ(store.GetInt(c.key), c.after) << c.what << ": the item is owned, so its payment must be there";
+        EXPECT_EQ(store.GetInt(PlayerData::key_hadSkins), ++owned) << c.what;
+        item = item == 1002 ? 1003 : 2002;
+    }
+}
+
+// An item whose commit went through but whose shop file was not written
+// (killed in between, or the file could not be written) is owned at the next
+// start. Nothing else the file holds is touched: items given by a chest, a
+// video or the first start have no journal entry and stay owned.
+TEST_F(ConfigManagerTest, TheNextStartFinishesWhatTheJournalHolds) {
+    struct Case {
+        const char* journal;
+        std::vector<uint32_t> owned;  // after the restart
+        std::string logged;
+    };
+    const Case cases[] = {
+        {"1002", {1001, 2001, 1003, 1002}, "info: shop: item 1002 was obtained (and paid for) before the game "
+                                           "stopped; it is owned now"},
+        {"1003", {1001, 2001, 1003}, ""},  // the file already has it
+        {"x,,2004,1002", {1001, 2001, 1002, 1003, 2004}, ""},
+        {"999", {1001, 2001, 1003}, "error: shop: item 999 was obtained before the game stopped, but the shop "
+                                    "table has no such item"},
+        {"", {1001, 2001, 1003}, ""},
+    };
+    for (const Case& c : cases) {
+        // A player who won 1003 from a chest: owned, no journal entry.
+        fs::remove(ShopFile());
+        Manager().LoadConfig();
+        Manager().SaveShopConfig(1003);
+        auto& prefs = engine::PreferencesStore::Instance();
+        ASSERT_EQ(prefs.GetString(ConfigManager::kUnsavedItemsKey), "");
+        prefs.SetString(ConfigManager::kUnsavedItemsKey, c.journal);
+        ASSERT_TRUE(prefs.Commit());
+        const auto before = FileBytes(ShopFile());
+
+        Manager().LoadConfig();
+        auto owned = OwnedIds(*Manager().ShopData);
+        std::sort(owned.begin(), owned.end());
+        auto expected = c.owned;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(owned, expected) << c.journal;
+        auto onDisk = OwnedIds(*TableStream::Read<ShopDataConfig>(FileBytes(ShopFile())));
+        std::sort(onDisk.begin(), onDisk.end());
+        EXPECT_EQ(onDisk, expected) << c.journal;
+        if (owned.size() == 3) {
+            EXPECT_EQ(FileBytes(ShopFile()), before) << c.journal << ": nothing to rewrite";
+        }
+        EXPECT_EQ(prefs.GetString(ConfigManager::kUnsavedItemsKey), "") << c.journal;
+        if (!c.logged.empty()) {
+            EXPECT_TRUE(Logged(c.logged)) << c.journal;
+        }
+    }
+}
+
+// A commit that fails (another process holds the database's write lock)
+// keeps the item for this run but writes no shop file: a kill then leaves
+// neither the payment nor the item. Once a later commit carries the journal,
+// the next start owns the item.
+TEST_F(ConfigManagerTest, WhileThePreferencesCannotBeCommittedTheShopFileIsNotWritten) {
+    Manager().LoadConfig();
+    auto& prefs = engine::PreferencesStore::Instance();
+    prefs.SetInt(PlayerData::key_playerCoin, 800);
+    ASSERT_TRUE(prefs.Commit());
+    const auto before = FileBytes(ShopFile());
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((data / "prefs.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    PlayerData::Instance()->SetPlayerCoin(-500);
+    Manager().SaveShopConfig(1002);
+    EXPECT_EQ(Manager().ShopData->GetData(1002)->Had, 1u) << "owned for this run";
+    EXPECT_EQ(FileBytes(ShopFile()), before);
+    EXPECT_TRUE(Logged("error: shop: item 1002 is owned for this run; the shop file is not written until the "
+                       "preferences are committed"));
+    CopyFilesOnDisk(data.path(), data / "killed-locked");
+    {
+        engine::PreferencesStore store(data / "killed-locked/prefs.db");
+        EXPECT_EQ(store.GetInt(PlayerData::key_playerCoin), 800);
+    }
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+
+    // The frame's end commits the payment and the journal; killed then.
+    ASSERT_TRUE(prefs.Commit());
+    EXPECT_EQ(FileBytes(ShopFile()), before);
+    engine::PreferencesStore::Open(data / "prefs.db");
+    Manager().LoadConfig();
+    EXPECT_EQ(Manager().ShopData->GetData(1002)->Had, 1u);
+    EXPECT_EQ(TableStream::Read<ShopDataConfig>(FileBytes(ShopFile()))->GetData(1002)->Had, 1u);
+    EXPECT_EQ(PlayerData::Instance()->GetPlayerCoin(), 300);
+}
 
 TEST_F(ConfigManagerTest, FirstStartCreatesTheShopFileFromThePackagedTable) {
     ASSERT_FALSE(fs::exists(ShopFile()));
@@ -170,6 +309,72 @@ TEST_F(ConfigManagerTest, AFolderThatCannotBeWrittenStillStartsTheGame) {
     EXPECT_NO_THROW(Manager().SaveShopConfig(unowned->ID));
     EXPECT_EQ(unowned->Had, 1u);
     EXPECT_NO_THROW(Manager().SaveBoxConfig({}));
+}
+
+// Names planted in the data folder are never followed: whatever holds the
+// temporary's name is removed and a new file made, and a shop file that is a
+// link is refused and set aside. The file outside stays as it was and the
+// game goes on.
+TEST_F(ConfigManagerTest, PlantedLinksUnderTheShopFilesNamesLeaveTheirTargetsAlone) {
+    const fs::path outside = data / "outside";
+    const fs::path tmp = SafeFile::TemporaryOf(ShopFile());
+    const std::string precious = "the player's own notes\n";
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+        std::string logged;  // a line that starts so, "" for none
+        bool saved;          // the purchase reaches the shop file
+    };
+    const Case cases[] = {
+        {"the temporary is a link to a file", [&] { fs::create_symlink(outside / "notes", tmp); },
+         "warning: " + tmp.string() + " was a symbolic link; removed it without following it", true},
+        {"the temporary is a dangling link", [&] { fs::create_symlink(outside / "new", tmp); },
+         "warning: " + tmp.string() + " was a symbolic link", true},
+        {"a stale temporary left by a kill", [&] { WriteBytes(tmp, {1, 2, 3}); }, "", true},
+        {"the temporary's name is a folder", [&] { fs::create_directories(tmp / "x"); },
+         "error: saving " + ShopFile().string() + ": " + tmp.string() + ": remove what holds the temporary's name",
+         false},
+        {"the shop file is a link", [&] {
+             fs::copy_file(ShopFile(), outside / "shop", fs::copy_options::overwrite_existing);
+             fs::remove(ShopFile());
+             fs::create_symlink(outside / "shop", ShopFile());
+         },
+         "error: shop file " + ShopFile().string() + " cannot be read (" + ShopFile().string() +
+             ": is a symbolic link, which is not followed); moved to",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(ShopFile());
+        fs::remove(SafeFile::BackupOf(ShopFile()));
+        fs::remove_all(tmp);
+        fs::remove_all(outside);
+        fs::create_directories(outside);
+        std::ofstream(outside / "notes") << precious;
+        Manager().LoadConfig();
+        c.plant();
+        const auto outsideShop = fs::exists(outside / "shop") ? FileBytes(outside / "shop") : std::vector<uint8_t>{};
+
+        Manager().LoadConfig();
+        EXPECT_NO_THROW(Manager().SaveShopConfig(1002));
+        EXPECT_EQ(Manager().ShopData->GetData(1002)->Had, 1u);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(FileBytes(outside / "notes").data()), precious.size()),
+                  precious);
+        EXPECT_EQ(fs::file_size(outside / "notes"), precious.size());
+        EXPECT_FALSE(fs::exists(outside / "new"));
+        if (!outsideShop.empty()) {
+            EXPECT_EQ(FileBytes(outside / "shop"), outsideShop);
+        }
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(ShopFile())));
+        EXPECT_EQ(TableStream::Read<ShopDataConfig>(FileBytes(ShopFile()))->GetData(1002)->Had, c.saved ? 1u : 0u);
+        if (c.saved) {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(tmp)));
+        }
+        bool logged = c.logged.empty();
+        for (const auto& line : engine::Log::TakeCaptured()) logged = logged || line.rfind(c.logged, 0) == 0;
+        EXPECT_TRUE(logged) << c.logged;
+        engine::PreferencesStore::Instance().SetString(ConfigManager::kUnsavedItemsKey, "");
+    }
 }
 
 TEST_F(ConfigManagerTest, AMissingPackagedShopTableStopsTheFirstLoad) {

@@ -56,6 +56,40 @@ TEST(CompareAfterKill, WhatMayComeBack) {
     }
 }
 
+TEST(ComparePurchase, TheItemComesBackWithItsPriceOrNotAtAll) {
+    const Progress before = P(4, 537, 2, {1001, 1002, 2001});
+    struct Case {
+        const char* what;
+        Progress after;
+        PurchaseOutcome outcome;
+        const char* complaint;  // a piece of it, "" when it holds
+    };
+    const Case cases[] = {
+        {"bought", P(4, 37, 2, {1001, 1002, 1003, 2001}), PurchaseOutcome::Kept, ""},
+        {"not bought", P(4, 537, 2, {1001, 1002, 2001}), PurchaseOutcome::Undone, ""},
+        {"the item without its price", P(4, 537, 2, {1001, 1002, 1003, 2001}), PurchaseOutcome::FreeItem,
+         "a free item: 1003 owned without its price 500 (coins 537, committed before 537)"},
+        {"part of the price", P(4, 437, 2, {1001, 1002, 1003, 2001}), PurchaseOutcome::FreeItem, "a free item"},
+        {"the price without the item", P(4, 37, 2, {1001, 1002, 2001}), PurchaseOutcome::PaidNotOwned,
+         "paid 500 for item 1003, which is not owned"},
+        {"twice the price", P(4, -463, 2, {1001, 1002, 1003, 2001}), PurchaseOutcome::Other, "coins -463"},
+        {"another item lost", P(4, 37, 2, {1001, 1003, 2001}), PurchaseOutcome::Kept, "owned [1001,1003,2001]"},
+        {"another item won", P(4, 537, 2, {1001, 1002, 2001, 2002}), PurchaseOutcome::Undone, "owned"},
+        {"a key lost", P(4, 537, 1, {1001, 1002, 2001}), PurchaseOutcome::Undone, "keys 1"},
+        {"the level counter moved", P(3, 37, 2, {1001, 1002, 1003, 2001}), PurchaseOutcome::Kept, "level counter 3"},
+    };
+    for (const Case& c : cases) {
+        PurchaseOutcome outcome = PurchaseOutcome::Other;
+        std::string why = ComparePurchase(before, c.after, 1003, 500, outcome);
+        EXPECT_EQ(outcome, c.outcome) << c.what;
+        if (*c.complaint == 0) {
+            EXPECT_EQ(why, "") << c.what;
+        } else {
+            EXPECT_NE(why.find(c.complaint), std::string::npos) << c.what << ": " << why;
+        }
+    }
+}
+
 int RunTool(const std::string& args, std::string& out) {
     FILE* p = popen((std::string(CRASHCHECK_EXE) + " " + args + " 2>/dev/null").c_str(), "r");
     if (!p) return -1;
@@ -130,6 +164,25 @@ TEST_F(KilledGame, TheFilesLeftBehindLoadAndDamagedOnesAreReported) {
     std::string why = CheckFiles(copy.path(), owned);
     EXPECT_NE(why.find("the shop file"), std::string::npos) << why;
     EXPECT_NE(why.find("the preferences do not load"), std::string::npos) << why;
+}
+
+// Kills inside purchases in the shop: after each restart the item and its
+// price are there together or not at all.
+TEST(PurchaseKills, NoItemComesFreeAndNoPriceIsPaidForNothing) {
+    levelcheck::TempFolder folder;
+    std::string out;
+    const int exit = RunTool("kill --purchases --kills 20 --seed 5 --data-dir " + (folder.path() / "data").string(),
+                             out);
+    Json r = LastJson(out);
+    ASSERT_TRUE(r.is_object()) << out;
+    EXPECT_EQ(exit, 0) << out;
+    EXPECT_EQ(r["failures"], 0) << out;
+    EXPECT_EQ(r["purchaseKills"], 20);
+    EXPECT_EQ(r["freeItems"], 0) << out;
+    EXPECT_EQ(r["paidNotOwned"], 0) << out;
+    // Every kill was judged once after its restart.
+    EXPECT_EQ(r["purchasesKept"].get<int>() + r["purchasesUndone"].get<int>(), 20) << out;
+    EXPECT_LE(r["finishedAtStart"].get<int>(), r["purchasesKept"].get<int>());
 }
 
 }  // namespace

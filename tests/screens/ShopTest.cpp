@@ -5,6 +5,8 @@
 #include <functional>
 
 #include "config/CommonFunction.h"
+#include "config/SafeFile.h"
+#include "config/TableStream.h"
 #include "engine/platform/PreferencesStore.h"
 #include "level/BallsController.h"
 #include "level/BucketsManager.h"
@@ -243,6 +245,25 @@ TEST_P(Buying, ExactlyThePriceBuysAndOneCoinShortShowsTheToast) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Coins, Buying, ::testing::Values(0, 1));
+
+// Killed right after the unlock button's handler, before the frame ends: the
+// files on disk hold the item and its price together.
+TEST_F(PackagedShop, AKillRightAfterUnlockFindsTheItemPaidFor) {
+    const uint32_t id = 1003;
+    SetCoins(700);
+    OpenShop();
+    TapItem(id);
+    Shop()->Unlock();
+    const fs::path data = root_ / "data", killed = root_ / "killed";
+    fs::create_directories(killed);
+    for (const char* name : {"prefs.db", "prefs.db-wal", "ShopData.bytes"})
+        if (fs::exists(data / name)) fs::copy_file(data / name, killed / name);
+    engine::PreferencesStore store(killed / "prefs.db");
+    auto bytes = SafeFile::Read(killed / "ShopData.bytes");
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(TableStream::Read<Assets::Config::ShopDataConfig>(*bytes)->GetData(id)->Had, 1u);
+    EXPECT_EQ(store.GetInt(PlayerData::key_playerCoin), 700 - static_cast<int>(Data(id)->Price));
+}
 
 TEST_F(PackagedShop, UnlockDoesNothingForOwnedItemsOrItemsNotSoldForCoins) {
     SetCoins(5000);

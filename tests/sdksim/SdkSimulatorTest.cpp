@@ -1,8 +1,11 @@
 #include "sdksim/SdkSimulator.h"
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <sstream>
+#include <sys/stat.h>
 
 #include "app/SdkDriverCommands.h"
 #include "engine/app/AutomationDriver.h"
@@ -253,6 +256,49 @@ TEST_F(SdkSimulatorTest, AnalyticsCallsAreAppendedAsJsonLines) {
     EXPECT_EQ(Json::parse(lines[2])["args"], Json::array({"2"}));
     EXPECT_EQ(sim().TakeEvents().size(), 3u);
     EXPECT_TRUE(sim().TakeEvents().empty());
+}
+
+// A name planted in the data folder is not followed: a link to a file outside
+// leaves that file as it was, a pipe does not block the game, and the events
+// still reach the driver; the log says why, once.
+TEST_F(SdkSimulatorTest, AnAnalyticsFileThatIsALinkOrAPipeIsRefusedAndTheGameGoesOn) {
+    const std::filesystem::path outside = dir_.parent_path() / (dir_.filename().string() + "-outside");
+    std::filesystem::create_directories(outside);
+    std::ofstream(outside / "target") << "not the game's\n";
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> plant;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a link to a file", [&](const auto& at) { std::filesystem::create_symlink(outside / "target", at); },
+         "it is a symbolic link, which is not followed"},
+        {"a pipe", [](const auto& at) { ASSERT_EQ(mkfifo(at.c_str(), 0644), 0); }, "No such device or address"},
+        {"a dangling link", [&](const auto& at) { std::filesystem::create_symlink(outside / "new", at); },
+         "it is a symbolic link, which is not followed"},
+    };
+    const std::filesystem::path file = dir_ / "analytics.jsonl";
+    // (in an order where each cause differs from the one before: a cause is logged once)
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(file);
+        c.plant(file);
+        sdk()->CustomEvent("key_gameAwake");
+        sdk()->CustomEvent("key_gameAwake");
+        EXPECT_EQ(sim().TakeEvents().size(), 2u);
+        const std::string line = "error: " + file.string() + ": cannot append the analytics event (" + c.why +
+                                 "); events are kept in memory only";
+        auto lines = engine::Log::TakeCaptured();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 1) << (lines.empty() ? "" : lines.front());
+        std::ifstream in(outside / "target");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not the game's\n");
+        EXPECT_FALSE(std::filesystem::exists(outside / "new"));
+    }
+    // A regular file again: appended, and the log is quiet.
+    std::filesystem::remove(file);
+    sdk()->CustomEvent("key_gameAwake");
+    EXPECT_EQ(AnalyticsLines().size(), 1u);
+    std::filesystem::remove_all(outside);
 }
 
 class SdkDriverTest : public SdkSimTest {

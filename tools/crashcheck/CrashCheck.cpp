@@ -100,7 +100,8 @@ public:
             buf_.append(chunk, static_cast<size_t>(n));
         }
     }
-    bool Go() { return WriteAll(toGame_, "g"); }
+    bool Go() { return Send('g'); }
+    bool Send(char c) { return WriteAll(toGame_, std::string(1, c)); }
     void Kill() {
         kill(pid_, SIGKILL);
         int status = 0;
@@ -137,6 +138,39 @@ std::string CompareAfterKill(const Progress& committed, const Progress& loaded, 
                         std::back_inserter(lost));
     if (!lost.empty()) add("owned items lost: " + Ids(lost));
     if (loaded.coins < 0) add("coins below zero: " + std::to_string(loaded.coins));
+    return why;
+}
+
+std::string ComparePurchase(const Progress& before, const Progress& after, uint32_t want, int price,
+                            PurchaseOutcome& outcome) {
+    const bool owned = std::binary_search(after.owned.begin(), after.owned.end(), want);
+    const int paid = before.coins - after.coins;
+    std::string why;
+    auto add = [&](const std::string& s) { why += (why.empty() ? "" : "; ") + s; };
+    const std::string coins =
+        "coins " + std::to_string(after.coins) + ", committed before " + std::to_string(before.coins);
+    if (owned && paid == price) {
+        outcome = PurchaseOutcome::Kept;
+    } else if (!owned && paid == 0) {
+        outcome = PurchaseOutcome::Undone;
+    } else if (owned && paid < price) {
+        outcome = PurchaseOutcome::FreeItem;
+        add("a free item: " + std::to_string(want) + " owned without its price " + std::to_string(price) + " (" +
+            coins + ")");
+    } else if (!owned && paid == price) {
+        outcome = PurchaseOutcome::PaidNotOwned;
+        add("paid " + std::to_string(price) + " for item " + std::to_string(want) + ", which is not owned");
+    } else {
+        outcome = PurchaseOutcome::Other;
+        add(std::string("item ") + (owned ? "" : "not ") + "owned, " + coins + ", price " + std::to_string(price));
+    }
+    std::vector<uint32_t> expected = before.owned;
+    if (owned) expected.insert(std::upper_bound(expected.begin(), expected.end(), want), want);
+    if (after.owned != expected) add("owned " + Ids(after.owned) + ", committed before " + Ids(before.owned));
+    if (after.level != before.level)
+        add("level counter " + std::to_string(after.level) + ", committed before " + std::to_string(before.level));
+    if (after.keys != before.keys)
+        add("keys " + std::to_string(after.keys) + ", committed before " + std::to_string(before.keys));
     return why;
 }
 
@@ -180,6 +214,125 @@ std::string CheckFiles(const fs::path& dataDir, std::vector<uint32_t>& owned) {
     return why;
 }
 
+namespace {
+
+// Each life: the game starts on the folder (the restart after the last kill,
+// checked against what was committed just before the purchase), gets ready
+// to buy, and is killed a random moment after it says it presses unlock,
+// within about as long as an unlock press takes.
+CrashReport RunPurchaseKills(const CrashOptions& o, const fs::path& errLog, std::ostream& log) {
+    const auto began = std::chrono::steady_clock::now();
+    std::mt19937_64 rng(o.seed);
+    CrashReport report;
+    bool pending = false;
+    Progress before;
+    uint32_t want = 0;
+    int price = 0;
+    double pressSeconds = 0.005;  // how long the last unlock press took
+    auto fail = [&](const std::string& what) {
+        report.failures.push_back("kill " + std::to_string(report.kills) + ": " + what);
+        log << "FAIL " << report.failures.back() << std::endl;
+    };
+    auto answered = [](const Json& j) { return j.is_object() && j.contains("progress"); };
+    auto shown = [](const Json& j) { return j.is_null() ? std::string("no answer") : j.dump(); };
+    bool broken = false;  // the game stopped answering: the run ends
+
+    for (uint64_t life = 0; report.kills < o.kills; ++life) {
+        if (pending) {
+            std::vector<uint32_t> onDisk;
+            ++report.checks;
+            if (std::string why = CheckFiles(o.dataDir, onDisk); !why.empty()) fail(why);
+        }
+        GameChild game(o, o.seed + life, rng(), errLog);
+        if (pending) ++report.restarts;
+        Json first = game.ReadLine(o.answerTimeout);
+        if (!answered(first)) {
+            fail("the game did not start (" + shown(first) + "), see " + errLog.string());
+            broken = true;
+            break;
+        }
+        report.finishedAtStart += first.value("finishedAtStart", 0);
+        if (pending) {
+            ++report.checks;
+            PurchaseOutcome outcome = PurchaseOutcome::Other;
+            std::string why = ComparePurchase(before, Progress::FromJson(first["progress"]), want, price, outcome);
+            if (!why.empty()) fail("killed in the purchase of item " + std::to_string(want) + ": " + why);
+            report.purchasesKept += outcome == PurchaseOutcome::Kept;
+            report.purchasesUndone += outcome == PurchaseOutcome::Undone;
+            report.freeItems += outcome == PurchaseOutcome::FreeItem;
+            report.paidNotOwned += outcome == PurchaseOutcome::PaidNotOwned;
+            pending = false;
+        }
+
+        Json ready = game.Send('p') ? game.ReadLine(o.answerTimeout) : Json();
+        if (!answered(ready) || !ready.contains("want")) {
+            fail("the game did not get ready to buy (" + shown(ready) + "), see " + errLog.string());
+            broken = true;
+            break;
+        }
+        want = ready["want"].get<uint32_t>();
+        price = ready["price"].get<int>();
+        if (want == 0) {
+            // Everything is bought: a new player on an empty folder.
+            game.Kill();
+            fs::remove_all(o.dataDir);
+            fs::create_directories(o.dataDir);
+            ++report.newPlayers;
+            continue;
+        }
+        before = Progress::FromJson(ready["progress"]);
+
+        Json unlocking = game.Send('b') ? game.ReadLine(o.answerTimeout) : Json();
+        if (!unlocking.is_object() || !unlocking.value("unlocking", false)) {
+            fail("the game did not reach the unlock button (" + shown(unlocking) + "), see " + errLog.string());
+            broken = true;
+            break;
+        }
+        const double delay = std::uniform_real_distribution<double>(0, pressSeconds * 1.25)(rng);
+        std::this_thread::sleep_for(std::chrono::duration<double>(delay));
+        game.Kill();
+        // A press that ended before the kill said how long it took: the
+        // kills spread over about that long, so they land before, inside and
+        // after the commit and the shop file's write.
+        for (Json after = game.ReadLine(0.05); after.is_object(); after = game.ReadLine(0.05)) {
+            if (after.contains("unlocked")) pressSeconds = after["unlocked"].get<double>();
+            if (after.contains("bought") && !after["bought"].get<bool>())
+                fail("the unlock press bought nothing: " + after.dump());
+        }
+        ++report.kills;
+        ++report.purchaseKills;
+        pending = true;
+        report.levelsPassed = before.level;
+        report.owned = static_cast<int>(before.owned.size());
+        if (report.kills % 50 == 0)
+            log << "kill " << report.kills << ": " << report.purchasesKept << " purchases kept, "
+                << report.purchasesUndone << " undone, " << report.freeItems << " free items, "
+                << report.paidNotOwned << " paid and not owned (the last press took "
+                << static_cast<int>(pressSeconds * 1e6) << " us)" << std::endl;
+    }
+    // The last kill is checked too.
+    if (pending && !broken) {
+        GameChild game(o, o.seed + 1000003, rng(), errLog);
+        ++report.restarts;
+        Json first = game.ReadLine(o.answerTimeout);
+        ++report.checks;
+        if (first.is_object()) report.finishedAtStart += first.value("finishedAtStart", 0);
+        PurchaseOutcome outcome = PurchaseOutcome::Other;
+        std::string why = answered(first) ? ComparePurchase(before, Progress::FromJson(first["progress"]), want,
+                                                            price, outcome)
+                                          : "the game did not start (" + shown(first) + ")";
+        if (!why.empty()) fail("killed in the purchase of item " + std::to_string(want) + ": " + why);
+        report.purchasesKept += outcome == PurchaseOutcome::Kept;
+        report.purchasesUndone += outcome == PurchaseOutcome::Undone;
+        report.freeItems += outcome == PurchaseOutcome::FreeItem;
+        report.paidNotOwned += outcome == PurchaseOutcome::PaidNotOwned;
+    }
+    report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    return report;
+}
+
+}  // namespace
+
 CrashReport RunCrashCheck(const CrashOptions& given, std::ostream& log) {
     CrashOptions o = given;
     std::unique_ptr<levelcheck::TempFolder> temp;
@@ -189,6 +342,7 @@ CrashReport RunCrashCheck(const CrashOptions& given, std::ostream& log) {
     }
     fs::create_directories(o.dataDir);
     const fs::path errLog = o.dataDir.parent_path() / (o.dataDir.filename().string() + "-game.log");
+    if (o.purchases) return RunPurchaseKills(o, errLog, log);
     const auto began = std::chrono::steady_clock::now();
     std::mt19937_64 rng(o.seed);
     CrashReport report;
@@ -273,8 +427,29 @@ int PlayForCheck(const PlayerOptions& options, int protocolFd) {
         say(Json{{"error", player.error()}});
         return 1;
     }
-    if (!say(Json{{"progress", player.Now().ToJson()}})) return 1;
+    if (!say(Json{{"progress", player.Now().ToJson()}, {"finishedAtStart", player.finishedAtStart()}})) return 1;
+    uint32_t want = 0;
     for (char c; read(0, &c, 1) == 1;) {
+        if (c == 'p') {
+            int price = 0;
+            if (!player.PrepareToBuy(want, price)) {
+                say(Json{{"error", player.error()}});
+                return 1;
+            }
+            if (!say(Json{{"progress", player.Now().ToJson()}, {"want", want}, {"price", price}})) return 1;
+            continue;
+        }
+        if (c == 'b') {
+            bool bought = false;
+            auto before = [&] { say(Json{{"unlocking", true}}); };
+            auto after = [&](double seconds) { say(Json{{"unlocked", seconds}}); };
+            if (!player.Buy(want, before, after, bought)) {
+                say(Json{{"error", player.error()}});
+                return 1;
+            }
+            if (!say(Json{{"progress", player.Now().ToJson()}, {"bought", bought}})) return 1;
+            continue;
+        }
         if (!player.Step()) {
             say(Json{{"error", player.error()}});
             return 1;

@@ -22,6 +22,9 @@ struct CrashOptions {
     uint64_t seed = 1;
     int maxDelayMs = 80;            // longest wait between the moves' start and the kill (a level takes ~35 ms)
     double answerTimeout = 120;     // seconds to wait for one answer of the game
+    // Every kill inside a purchase in the shop, timed around the unlock press,
+    // and each restart checked for the item and its price together.
+    bool purchases = false;
 };
 
 struct CrashReport {
@@ -32,9 +35,26 @@ struct CrashReport {
     int inFlightKills = 0;  // killed during a move: nothing committed may be lost
     int levelsPassed = 0;   // the level counter at the end
     int owned = 0;
+    // Kills inside purchases: what came back after each.
+    int purchaseKills = 0;
+    int purchasesKept = 0;    // the item owned and its price paid
+    int purchasesUndone = 0;  // neither
+    int freeItems = 0;        // the item owned, its price not paid
+    int paidNotOwned = 0;     // the price paid, the item not owned
+    int newPlayers = 0;       // every item bought: the folder started again
+    int finishedAtStart = 0;  // of the kept: killed after the commit, owned by the next start
     double seconds = 0;
     std::vector<std::string> failures;
 };
+
+enum class PurchaseOutcome { Undone, Kept, FreeItem, PaidNotOwned, Other };
+
+// What may come back after a kill inside the purchase of `want` at `price`
+// (`before` is what was committed just before it): nothing of it, or the
+// item owned with exactly its price paid; everything else as it was. Empty
+// when it holds, else what went wrong.
+std::string ComparePurchase(const Progress& before, const Progress& after, uint32_t want, int price,
+                            PurchaseOutcome& outcome);
 
 // What may come back after a kill: `exact` when the game was idle, else at
 // least the committed state (the level counter only goes up, owned items stay
@@ -50,8 +70,10 @@ CrashReport RunCrashCheck(const CrashOptions& options, std::ostream& log);
 
 // The game side: plays on `options.dataDir`, writing one line of its
 // progress (JSON) to `protocolFd` at the start and after every move, and
-// making the next move only when a byte arrives on standard input. Returns
-// the exit code.
+// making the next move only when a byte arrives on standard input: "g" a
+// move, "p" getting ready to buy (answered with the item and its price), "b"
+// the purchase (a line {"unlocking": true} just before the unlock press).
+// Returns the exit code.
 int PlayForCheck(const PlayerOptions& options, int protocolFd);
 
 }  // namespace crashcheck

@@ -1,6 +1,7 @@
 #include "Player.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 #include "LevelCheck.h"
@@ -14,6 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Time.h"
+#include "engine/platform/PreferencesStore.h"
 #include "engine/ui/Button.h"
 #include "level/GameManager.h"
 #include "level/SceneMangment.h"
@@ -121,7 +123,11 @@ bool Player::Start() {
     }
     driver_ = app_->MakeDriver();
     lines_ = std::make_unique<levelcheck::LineRunner>(*driver_);
-    return Run("frames 1");
+    if (!Run("frames 1")) return false;
+    finishedAtStart_ = 0;
+    for (const std::string& line : engine::Log::TakeCaptured())
+        finishedAtStart_ += line.find("before the game stopped; it is owned now") != std::string::npos;
+    return true;
 }
 
 bool Player::Run(const std::string& line) {
@@ -280,6 +286,46 @@ bool Player::TryBuy(bool& bought) {
             break;
         }
     if (!want) return true;
+    return Buy(want, {}, {}, bought);
+}
+
+uint32_t Player::CheapestToBuy() const {
+    auto table = ConfigManager::Instance().ShopData;
+    if (!table) return 0;
+    std::shared_ptr<Assets::Config::ShopData> best;
+    for (const auto& r : table->GetDataList())
+        if (!r->Had && r->Type == 1 && r->BuyType == 1 && (!best || r->Price < best->Price)) best = r;
+    return best ? best->ID : 0;
+}
+
+bool Player::PrepareToBuy(uint32_t& want, int& price) {
+    want = 0;
+    price = 0;
+    for (int presses = 0; !LevelFree(); ++presses) {
+        if (presses == 200) {
+            error_ = "no free level to shop from (in the way: " + InTheWay() + ")";
+            return false;
+        }
+        if (!PressOn()) return false;
+    }
+    want = CheapestToBuy();
+    if (!want) return true;
+    price = static_cast<int>(ConfigManager::Instance().ShopData->GetData(want)->Price);
+    // The coins a player would have earned, and a little more now and then.
+    const int coins = price + std::uniform_int_distribution<int>(0, 1)(rng_) * 37;
+    PlayerData* data = PlayerData::Instance();
+    data->SetPlayerCoin(coins - data->GetPlayerCoin());
+    if (!engine::PreferencesStore::Instance().Commit()) {
+        error_ = "the preferences cannot be committed";
+        return false;
+    }
+    return true;
+}
+
+bool Player::Buy(uint32_t want, const std::function<void()>& beforeUnlock,
+                 const std::function<void(double)>& afterUnlock, bool& bought) {
+    bought = false;
+    PlayerData* data = PlayerData::Instance();
     const int coinsBefore = data->GetPlayerCoin();
     if (!Run("tap \"/Canvas/Top/btn_shop\"") || !Run("frames 2")) return false;
     ShopUI* shop = ShopUI::Instance();
@@ -305,8 +351,14 @@ bool Player::TryBuy(bool& bought) {
     if (shop->PageView_Content->GetCurPageIndex() != page &&
         (!Run("tap \"" + kPanel + "/trans_pageDotParent/Dot_" + std::to_string(page) + "\"") || !Run("frames 2")))
         return false;
-    if (!Run("tap \"" + cell + "/toggle\"") || !Run("tap \"" + kPanel + "/btn_unlock\"") || !Run("frames 2"))
-        return false;
+    // The signal comes a little before the unlock press (the item is tapped
+    // first), so that kills timed from it land before the purchase, inside
+    // it and after it.
+    if (beforeUnlock) beforeUnlock();
+    const auto pressed = std::chrono::steady_clock::now();
+    if (!Run("tap \"" + cell + "/toggle\"")) return false;
+    if (!Run("tap \"" + kPanel + "/btn_unlock\"") || !Run("frames 2")) return false;
+    if (afterUnlock) afterUnlock(std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count());
     if (data->GetPlayerCoin() < coinsBefore) {
         bought = true;
         ++purchases_;

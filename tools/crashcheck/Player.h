@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -56,8 +57,23 @@ public:
     // for a long time.
     bool Step();
     Progress Now() const;
+
+    // For kills inside purchases. Moves on from any screen to a free level,
+    // then gives the player the coins for the cheapest coin item of the
+    // characters tab still to buy, and commits. `want` is that item (0 when
+    // every one is owned) and `price` its price.
+    bool PrepareToBuy(uint32_t& want, int& price);
+    // Buys `want` in the shop as a player does; `beforeUnlock` runs just
+    // before the item is tapped and the unlock button pressed, `afterUnlock`
+    // with the seconds from then to the end of the frames after the press.
+    // `bought` says whether coins went.
+    bool Buy(uint32_t want, const std::function<void()>& beforeUnlock,
+             const std::function<void(double)>& afterUnlock, bool& bought);
     // Log lines at error level since the last call.
     std::vector<std::string> TakeErrors();
+    // Items the start-up marked owned from the journal of items obtained
+    // (killed after their commit, before the shop file was written).
+    int finishedAtStart() const { return finishedAtStart_; }
 
     int levelsPlayed() const { return levelsPlayed_; }
     int purchases() const { return purchases_; }
@@ -74,6 +90,7 @@ private:
     std::string InTheWay() const;
     bool PlayLevel();
     bool TryBuy(bool& bought);
+    uint32_t CheapestToBuy() const;
     bool PressOn();
 
     PlayerOptions options_;
@@ -90,6 +107,7 @@ private:
     int videoTries_ = 0;      // rewarded videos asked for on the screens since the last level
     int lastCounter_ = -1;
     double lastProgressAt_ = 0;
+    int finishedAtStart_ = 0;
 };
 
 }  // namespace crashcheck

@@ -27,6 +27,8 @@ int main(int argc, char** argv) {
     killCmd->add_option("--seed", crash.seed, "random source of the moments and moves");
     killCmd->add_option("--data-dir", crashData, "the player's folder (default: a temporary one)");
     killCmd->add_option("--max-delay-ms", crash.maxDelayMs, "longest time a move runs before the kill");
+    killCmd->add_flag("--purchases", crash.purchases,
+                      "kill inside purchases only and check the item and its price after each restart");
 
     crashcheck::SoakOptions soak;
     auto* soakCmd = cli.add_subcommand("soak", "play many levels in one process");
@@ -59,6 +61,14 @@ int main(int argc, char** argv) {
                          {"quietKills", r.quietKills}, {"inFlightKills", r.inFlightKills},
                          {"levelCounter", r.levelsPassed}, {"owned", r.owned},
                          {"failures", r.failures.size()}, {"seconds", r.seconds}};
+        if (crash.purchases)
+            j.update({{"purchaseKills", r.purchaseKills},
+                      {"purchasesKept", r.purchasesKept},
+                      {"purchasesUndone", r.purchasesUndone},
+                      {"freeItems", r.freeItems},
+                      {"paidNotOwned", r.paidNotOwned},
+                      {"finishedAtStart", r.finishedAtStart},
+                      {"newPlayers", r.newPlayers}});
         std::cout << j.dump() << std::endl;
         for (const std::string& f : r.failures) std::cout << "failure: " << f << "\n";
         return r.failures.empty() && r.kills >= crash.kills ? 0 : 1;
