@@ -2,6 +2,7 @@
 
 #include "app/DriverCommands.h"
 #include "app/SdkDriverCommands.h"
+#include "config/CommonFunction.h"
 #include "core/GameRegistry.h"
 #include "core/UIManager.h"
 #include "engine/ui/EventSystem.h"
@@ -33,6 +34,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/Time.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/platform/DeviceServices.h"
 #include "engine/platform/PreferencesStore.h"
 #include "engine/platform/ResourceLoader.h"
 #include "engine/platform/ShutdownSignal.h"
@@ -106,6 +108,11 @@ bool GameApp::Setup() {
     engine::ShutdownSignal::Install();
 
     if (!options_.dataDir.empty()) engine::DataFolder::SetOverride(options_.dataDir);
+    // The chosen language is the desktop player's language setting too, which
+    // the shop's names follow.
+    const bool english = options_.language == "en";
+    CommonFunction::SetScreenLanguage(english ? EAppLanguage::English : EAppLanguage::Chinese);
+    engine::DeviceServices::Instance().SetSystemLanguageText(std::string(english ? "en" : "zh"));
     engine::PreferencesStore::Open(engine::DataFolder::Current().PathOf(engine::PreferencesStore::kFileName));
 
     std::string assets = options_.assetDir.empty() ? engine::ResourceLoader::DefaultRoot().string() : options_.assetDir;
