@@ -55,6 +55,9 @@ GameApp::~GameApp() {
     engine::PreferencesStore::CloseInstance();
     engine::ShutdownSignal::Uninstall();
     if (simulatorInstalled_) SdkSimulator::Uninstall();
+    // The language was this run's: the next game in the process chooses again.
+    CommonFunction::SetScreenLanguage(EAppLanguage::Chinese);
+    engine::DeviceServices::Instance().SetSystemLanguageText(std::nullopt);
 }
 
 bool GameApp::OpenWindow(bool offscreen) {
