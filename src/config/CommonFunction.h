@@ -52,10 +52,10 @@ public:
     static std::string MarketDeepLink(std::string_view appid);
     static std::string MarketWebPage(std::string_view appid);
 
-    // The one place the platform bridge starts the store app with a view
-    // intent for `uri` (through the activity's "startActivity"); false when it
-    // could not. Without the phone's bridge (the desktop) it always fails, so
-    // the web page opens instead.
+    // Starts the store app through the Java bridge with a view intent for
+    // `uri` (the activity's "startActivity"); false when that call fails.
+    // Failures before it (a class, field or method the Java side lacks) reach
+    // the caller.
     static bool StartMarketActivity(const std::string& uri);
 
 private:
