@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,7 +25,7 @@ fs::path TempDir() {
 // A running game reading its script from a pipe and answering on another.
 class GameProcess {
 public:
-    explicit GameProcess(const fs::path& dataDir) {
+    explicit GameProcess(const fs::path& dataDir, const std::vector<std::string>& extra = {}) {
         int in[2], out[2];
         EXPECT_EQ(pipe(in), 0);
         EXPECT_EQ(pipe(out), 0);
@@ -34,8 +35,12 @@ public:
             dup2(out[1], 1);
             close(in[1]);
             close(out[0]);
-            execl(CUPDROP_EXE, CUPDROP_EXE, "--script", "-", "--seed", "1", "--data-dir", dataDir.c_str(),
-                  static_cast<char*>(nullptr));
+            std::vector<std::string> args{CUPDROP_EXE, "--script", "-", "--seed", "1", "--data-dir", dataDir.string()};
+            args.insert(args.end(), extra.begin(), extra.end());
+            std::vector<char*> argv;
+            for (std::string& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(CUPDROP_EXE, argv.data());
             _exit(127);
         }
         close(in[0]);
@@ -145,6 +150,28 @@ TEST(GameProcess, BadScriptLineExitsNonZero) {
     EXPECT_EQ(r["line"], 1);
     EXPECT_NE(game.CloseAndWait(), 0);
     fs::remove_all(dir);
+}
+
+// --language picks the texts every label shows; Chinese without it, and a
+// language the game lacks is refused.
+TEST(GameProcess, TheLanguageOptionChoosesTheLabelsTexts) {
+    struct Case {
+        std::vector<std::string> options;
+        const char* shopButton;
+    };
+    for (const Case& c : {Case{{}, "商店"}, Case{{"--language", "zh"}, "商店"}, Case{{"--language", "en"}, "Shop"}}) {
+        fs::path dir = TempDir();
+        GameProcess game(dir, c.options);
+        game.Send("frames 1");
+        std::string shown;
+        const Json dump = game.Send("dump /Canvas/Top/btn_shop/Label");
+        for (const Json& comp : dump["object"]["components"])
+            if (comp["type"] == "Text") shown = comp.value("text", "");
+        EXPECT_EQ(shown, c.shopButton) << dump.dump().substr(0, 300);
+        EXPECT_EQ(game.CloseAndWait(), 0);
+        fs::remove_all(dir);
+    }
+    EXPECT_NE(std::system(CUPDROP_EXE " --language fr --headless --run-seconds 0 > /dev/null 2>&1"), 0);
 }
 
 }  // namespace
