@@ -178,6 +178,14 @@ TEST_P(ScreenTexts, EveryLabelShowsItsTableTextAndEveryTextFitsItsLabel) {
     }
     EXPECT_GE(fixed, 50);
 
+    // The level title, and the shop's names, follow the language too.
+    EXPECT_EQ(Find("/Canvas/Top/txt_level")->GetComponent<engine::Text>()->text(),
+              CommonFunction::GetConstString(1, language) + "1");
+    auto item = ConfigManager::Instance().ShopData->GetData(1001);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->Name(), language == EAppLanguage::English ? item->Describe_EN : item->Describe_CN);
+    EXPECT_NE(item->Describe_EN, item->Describe_CN);
+
     // The texts the code puts in, at their longest.
     auto text = [&](uint32_t id) { return CommonFunction::GetConstString(id, language); };
     const std::string level = text(1) + "188";
