@@ -2,6 +2,7 @@
 
 #include "app/DriverCommands.h"
 #include "app/SdkDriverCommands.h"
+#include "config/CommonFunction.h"
 #include "core/GameRegistry.h"
 #include "core/UIManager.h"
 #include "engine/ui/EventSystem.h"
@@ -33,6 +34,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/Time.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/platform/DeviceServices.h"
 #include "engine/platform/PreferencesStore.h"
 #include "engine/platform/ResourceLoader.h"
 #include "engine/platform/ShutdownSignal.h"
@@ -53,6 +55,9 @@ GameApp::~GameApp() {
     engine::PreferencesStore::CloseInstance();
     engine::ShutdownSignal::Uninstall();
     if (simulatorInstalled_) SdkSimulator::Uninstall();
+    // The language was this run's: the next game in the process chooses again.
+    CommonFunction::SetScreenLanguage(EAppLanguage::Chinese);
+    engine::DeviceServices::Instance().SetSystemLanguageText(std::nullopt);
 }
 
 bool GameApp::OpenWindow(bool offscreen) {
@@ -115,6 +120,11 @@ bool GameApp::Setup() {
     RegisterGameTypes();
     engine::ShutdownSignal::Install();
 
+    // The chosen language is the desktop player's language setting too, which
+    // the shop's names follow.
+    const bool english = options_.language == "en";
+    CommonFunction::SetScreenLanguage(english ? EAppLanguage::English : EAppLanguage::Chinese);
+    engine::DeviceServices::Instance().SetSystemLanguageText(std::string(english ? "en" : "zh"));
     try {
         engine::PreferencesStore::Open(
             engine::DataFolder::Current().PathOf(engine::PreferencesStore::kFileName));

@@ -33,6 +33,8 @@ struct GameOptions {
     bool sdkSimulator = false;
     std::string remoteConfig;    // empty: the packaged remote configuration
     bool noAds = false;          // "includeAD" false
+    // Language of the screens' texts and of the shop's names: "zh" or "en".
+    std::string language = "zh";
 };
 
 class GameApp {

@@ -29,6 +29,8 @@ int main(int argc, char** argv) {
     cli.add_option("--remote-config", opt.remoteConfig, "Remote configuration JSON for the desktop SDK (default: sdk/remote_config.json)")
         ->check(CLI::ExistingFile);
     cli.add_flag("--no-ads", opt.noAds, "Run as a build without ads (\"includeAD\" false)");
+    cli.add_option("--language", opt.language, "Language of the texts: zh (default) or en")
+        ->check(CLI::IsMember({"zh", "en"}));
     cli.set_version_flag("--version", std::string("cupdrop ") + CUPDROP_VERSION);
     try {
         cli.parse(argc, argv);

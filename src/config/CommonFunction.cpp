@@ -2,6 +2,8 @@
 
 #include "config/ConfigManager.h"
 #include "engine/platform/DeviceServices.h"
+#include "engine/platform/JavaBridge.h"
+#include "sdk/InlandSdkTools.h"
 
 namespace {
 
@@ -63,11 +65,23 @@ std::string CommonFunction::MarketWebPage(std::string_view appid) {
 }
 
 bool CommonFunction::StartMarketActivity(const std::string& uri) {
-    (void)uri;
-    return false;
+    using engine::JavaClass;
+    using engine::JavaObject;
+    JavaObject activity = JavaClass(InlandSdkTools::kPlayerClass).GetStatic<JavaObject>(InlandSdkTools::kCurrentActivityField);
+    JavaObject link = JavaClass("java.lang.String").New(uri);
+    JavaObject parsed = JavaClass("android.net.Uri").CallStatic<JavaObject>("parse", link);
+    JavaClass intentClass("android.content.Intent");
+    JavaObject intent = intentClass.New(intentClass.GetStatic<std::string>("ACTION_VIEW"), parsed);
+    try {
+        activity.Call("startActivity", intent);
+        return true;
+    } catch (const engine::JavaException&) {
+        return false;  // no store app takes the link
+    }
 }
 
 void CommonFunction::OpenAPPinMarket(const std::string& appid) {
-    if (StartMarketActivity(MarketDeepLink(appid))) return;
+    // Only a phone has a store app to start; elsewhere the web page is all there is.
+    if (engine::JavaBridge::IsPhonePlayer() && StartMarketActivity(MarketDeepLink(appid))) return;
     engine::DeviceServices::Instance().OpenURL(MarketWebPage(appid));
 }

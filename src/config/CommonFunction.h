@@ -18,6 +18,12 @@ public:
     // The CN text of the record for Chinese, its EN text otherwise; empty for
     // an id the table lacks or when the texts are not loaded.
     static std::string GetConstString(uint32_t id, EAppLanguage language = EAppLanguage::English);
+    // The language the screens show: Chinese unless the game was started
+    // with another (the desktop's --language).
+    static EAppLanguage ScreenLanguage() { return screenLanguage_; }
+    static void SetScreenLanguage(EAppLanguage language) { screenLanguage_ = language; }
+    // Text id in the screens' language.
+    static std::string ScreenText(uint32_t id) { return GetConstString(id, screenLanguage_); }
     // name + "_CN" for Chinese.
     static std::string GetSpriteNameByType(const std::string& name, EAppLanguage language = EAppLanguage::English);
 
@@ -46,12 +52,13 @@ public:
     static std::string MarketDeepLink(std::string_view appid);
     static std::string MarketWebPage(std::string_view appid);
 
-    // The one place the platform bridge starts the store app with a view
-    // intent for `uri` (through the activity's "startActivity"); false when it
-    // could not. Without the phone's bridge (the desktop) it always fails, so
-    // the web page opens instead.
+    // Starts the store app through the Java bridge with a view intent for
+    // `uri` (the activity's "startActivity"); false when that call fails.
+    // Failures before it (a class, field or method the Java side lacks) reach
+    // the caller.
     static bool StartMarketActivity(const std::string& uri);
 
 private:
+    static inline EAppLanguage screenLanguage_ = EAppLanguage::Chinese;
     static engine::GameObject* Copy(const engine::GameObject* source, engine::Transform* parent);
 };

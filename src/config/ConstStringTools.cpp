@@ -9,5 +9,5 @@ void ConstStringTools::Reflect(engine::TypeBuilder<ConstStringTools>& t) { t.Fie
 void ConstStringTools::Awake() {
     if (!ConfigManager::Instance().ConstStringData) ConfigManager::Instance().LoadConfig();
     if (auto* label = gameObject()->GetComponent<engine::Text>())
-        label->SetText(CommonFunction::GetConstString(txtId, EAppLanguage::Chinese));
+        label->SetText(CommonFunction::ScreenText(txtId));
 }

@@ -1,5 +1,5 @@
 // ConstStringTools: fills the label on its object with table text txtId (in
-// Chinese) once, when created; loads the tables first if nobody has yet.
+// the screens' language) once, when created; loads the tables first if nobody has yet.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 #include "core/GameRegistry.h"
 
+#include "config/ConstStringTools.h"
 #include "core/PageView_Horizontal.h"
 #include "core/ResourceManager.h"
 #include "core/ResourceUI.h"
@@ -53,6 +54,7 @@ void RegisterGameTypes() {
     TypeRegistry::Register<UIBase>();
     TypeRegistry::Register<UIButton, engine::Button>();
     TypeRegistry::Register<PageView_Horizontal>();
+    TypeRegistry::Register<ConstStringTools>();
     TypeRegistry::Register<BoxItemAnimator>();
     TypeRegistry::Register<BoxItem>();
     TypeRegistry::Register<GachaUI>();

@@ -43,7 +43,7 @@
 namespace {
 
 // The level labels are always in Chinese, whatever the device language.
-std::string LevelLabel(int number) { return CommonFunction::GetConstString(1, EAppLanguage::Chinese) + std::to_string(number); }
+std::string LevelLabel(int number) { return CommonFunction::ScreenText(1) + std::to_string(number); }
 
 bool VibrationOn() { return engine::PreferencesStore::Instance().GetInt("vib") == 0; }
 

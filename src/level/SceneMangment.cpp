@@ -29,7 +29,7 @@
 namespace {
 
 // The level label is always in Chinese, whatever the device language.
-std::string LevelLabel(int number) { return CommonFunction::GetConstString(1, EAppLanguage::Chinese) + std::to_string(number); }
+std::string LevelLabel(int number) { return CommonFunction::ScreenText(1) + std::to_string(number); }
 
 PlayerData* Data() { return PlayerData::Instance(); }
 int CurLevel() { return Data() ? Data()->GetCurLevel() : 0; }

@@ -1,5 +1,6 @@
 #include "screens/GachaUI.h"
 
+#include "config/CommonFunction.h"
 #include "core/GameTypes.h"
 #include "core/UIManager.h"
 #include "engine/core/Reflection.h"
@@ -138,7 +139,7 @@ void GachaUI::Btn_AdOnClick() {
         return;
     }
     showedGachaAD = true;
-    if (HintUI* hints = HintUI::Instance()) hints->ShowHint(kAdNotReady);
+    if (HintUI* hints = HintUI::Instance()) hints->ShowHint(CommonFunction::ScreenText(kAdNotReadyText));
 }
 
 void GachaUI::GachaAwardVideoCallBack(const std::string& state) {

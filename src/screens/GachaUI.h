@@ -27,7 +27,7 @@ public:
     static void Reflect(engine::TypeBuilder<GachaUI>& t);
 
     static constexpr const char* kScene = "gacha";
-    static constexpr const char* kAdNotReady = "广告还没准备好";
+    static constexpr uint32_t kAdNotReadyText = 31;  // "广告还没准备好"
     static constexpr int kKeysPerVideo = 3;
     static constexpr float kAdPressGuard = 0.5f;
     static constexpr float kShowSeconds = 0.5f;

@@ -30,6 +30,7 @@
 namespace {
 
 const std::string kResultScene = "result";  // the rewarded-video scene name of this panel
+constexpr uint32_t kAdNotReadyText = 31;     // "广告还没准备好"
 
 void ShowPart(engine::GameObject* g, bool on) {
     if (g) g->SetActive(on);
@@ -125,7 +126,7 @@ void LevelCompletedUI::Init() {
     if (!data) return;
     prizeOffered_ = false;
     if (engine::Text* title = txt_title.Get())
-        title->SetText(CommonFunction::GetConstString(1, EAppLanguage::Chinese) + std::to_string(data->GetCurLevel() + 1));
+        title->SetText(CommonFunction::ScreenText(1) + std::to_string(data->GetCurLevel() + 1));
 
     shopDatasByType = ConfigManager::Instance().GetShopDataByType(static_cast<int>(BuyType::Box), true);
     std::string boxParam = data->GetBoxItemId();
@@ -248,7 +249,7 @@ void LevelCompletedUI::Btn_GetOnClick() {
         ads->PlayAwardVideo(kResultScene);
         return;
     }
-    if (HintUI* hint = HintUI::Instance()) hint->ShowHint("广告还没准备好");
+    if (HintUI* hint = HintUI::Instance()) hint->ShowHint(CommonFunction::ScreenText(kAdNotReadyText));
 }
 
 void LevelCompletedUI::ResultAwardVideoCallBack(const std::string& state) {

@@ -4,6 +4,7 @@
 #include <spdlog/spdlog.h>
 
 #include "config/BoxData.h"
+#include "config/CommonFunction.h"
 #include "config/ConfigManager.h"
 #include "config/ShopData.h"
 #include "core/ResourceManager.h"
@@ -146,14 +147,14 @@ void LuckySkinUI::Init(LuckyType luckyType) {
     if (luckyType == LuckyType::ShowBox) {
         LuckyEvent(fmt::format("key_btnShow_{0}", kLuckyGiftScene));
         LuckyShow(Obj_boxRoot, true);
-        if (engine::Text* t = txt_title.Get()) t->SetText(kLuckyGiftTitle);
+        if (engine::Text* t = txt_title.Get()) t->SetText(CommonFunction::ScreenText(kLuckyGiftTitleText));
     } else if (luckyType == LuckyType::HideBox) {
         LuckyEvent(fmt::format("key_btnShow_{0}", kFreeSkinScene));
         LuckyShow(Obj_boxRoot, false);
         RandomSkin();
         // With every box skin owned there is no skin to give: coins instead of an empty frame.
         if (!tempShopData) RandomCoin();
-        if (engine::Text* t = txt_title.Get()) t->SetText(kFreeSkinTitle);
+        if (engine::Text* t = txt_title.Get()) t->SetText(CommonFunction::ScreenText(kFreeSkinTitleText));
     }
 }
 
@@ -211,7 +212,7 @@ void LuckySkinUI::ConfrimOnClick() {
             return;
         }
     }
-    if (HintUI* hints = HintUI::Instance()) hints->ShowHint(kAdNotReady);
+    if (HintUI* hints = HintUI::Instance()) hints->ShowHint(CommonFunction::ScreenText(kAdNotReadyText));
 }
 
 void LuckySkinUI::FreeSkinAwardVideoCallBack(const std::string& state) {

@@ -30,6 +30,14 @@
 
 namespace {
 
+// The table's "{0}" stands for the amount; plain replacement, so a stray
+// brace in the table cannot fail the formatting.
+std::string WithAmount(std::string text, int amount) {
+    const std::string mark = "{0}";
+    if (size_t at = text.find(mark); at != std::string::npos) text.replace(at, mark.size(), std::to_string(amount));
+    return text;
+}
+
 void ShowObject(engine::GameObject* g, bool shown) {
     if (g) g->SetActive(shown);
 }
@@ -91,7 +99,7 @@ void ShopUI::Awake() {
         // The label tells the amount the scene pays, whatever it is set to.
         if (engine::GameObject* label = b->gameObject()->FindChild("Label"))
             if (auto* text = label->GetComponent<engine::Text>())
-                text->SetText(fmt::format("▶  看视频得{}金币", adGetCoin));
+                text->SetText(WithAmount(CommonFunction::ScreenText(kVideoCoinsText), adGetCoin));
     }
     if (GameADManager* ads = GameADManager::instance())
         ads->eventAwardVideoCallBack.Add(this, &ShopUI::ShopGetCoinAwardVideoCallBack);
@@ -278,7 +286,7 @@ void ShopUI::ToggleTypeChange(bool value) {
     }
 
     ShowObject(btn_unlock, curType == 1);
-    if (engine::Text* tips = txt_tips.Get()) tips->SetText(curType == 1 ? kTipCoinTab : kTipOtherTab);
+    if (engine::Text* tips = txt_tips.Get()) tips->SetText(CommonFunction::ScreenText(curType == 1 ? kTipCoinTabText : kTipOtherTabText));
 }
 
 void ShopUI::LayoutPages() {
@@ -341,7 +349,7 @@ void ShopUI::Unlock() {
     // Signed coins against an unsigned price, so a negative balance never buys.
     if (static_cast<int64_t>(player->GetPlayerCoin()) < static_cast<int64_t>(record->Price)) {
         if (HintUI* hints = HintUI::Instance())
-            hints->ShowHint(CommonFunction::GetConstString(kNoCoinsText, EAppLanguage::Chinese));
+            hints->ShowHint(CommonFunction::ScreenText(kNoCoinsText));
         return;
     }
     // The price is at most the coins held, which fit an int32.
@@ -379,7 +387,7 @@ void ShopUI::BtnEvent_GetCoinByAD() {
         GameADManager::instance()->PlayAwardVideo(kScene);
         return;
     }
-    if (HintUI* hints = HintUI::Instance()) hints->ShowHint(kAdNotReady);
+    if (HintUI* hints = HintUI::Instance()) hints->ShowHint(CommonFunction::ScreenText(kAdNotReadyText));
 }
 
 void ShopUI::ShopGetCoinAwardVideoCallBack(const std::string& state) {
@@ -435,7 +443,7 @@ void ShopUI::ShowItemAreas(const ShopChildItem* item) {
     const bool status = record->Had == 1 || !coinItem;
     ShowObject(Obj_hadRoot, status);
     if (engine::Text* had = Obj_hadRoot.Get(); had && status)
-        had->SetText(CommonFunction::GetConstString(record->Had == 1 ? kOwnedText : kNotForCoinsText, EAppLanguage::Chinese));
+        had->SetText(CommonFunction::ScreenText(record->Had == 1 ? kOwnedText : kNotForCoinsText));
 }
 
 void ShopUI::RefreshInUseMarks() {

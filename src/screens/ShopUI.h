@@ -39,9 +39,11 @@ public:
     using ShopRecord = std::shared_ptr<Assets::Config::ShopData>;
 
     static constexpr const char* kScene = "shopGetCoin";
-    static constexpr const char* kAdNotReady = "广告还没准备好";
-    static constexpr const char* kTipCoinTab = "选中使用金币购买";
-    static constexpr const char* kTipOtherTab = "宝箱获得";
+    // Texts: "广告还没准备好", "选中使用金币购买", "宝箱获得", the video button's.
+    static constexpr uint32_t kAdNotReadyText = 31;
+    static constexpr uint32_t kTipCoinTabText = 32;
+    static constexpr uint32_t kTipOtherTabText = 33;
+    static constexpr uint32_t kVideoCoinsText = 34;
     static constexpr uint32_t kOwnedText = 13;
     static constexpr uint32_t kNoCoinsText = 14;
     static constexpr uint32_t kNotForCoinsText = 15;

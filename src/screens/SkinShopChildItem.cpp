@@ -58,7 +58,7 @@ void SkinShopChildItem::InitData() {
         img->SetNativeSize();
     }
     if (engine::Text* t = txt_price.Get())
-        t->SetText(isAdGet ? CommonFunction::GetConstString(kFreeText, EAppLanguage::Chinese)
+        t->SetText(isAdGet ? CommonFunction::ScreenText(kFreeText)
                            : std::to_string(data->Price));
 }
 
@@ -69,7 +69,7 @@ void SkinShopChildItem::BtnEvent_Buy() {
         if (!player) return;
         const int64_t coins = player->GetPlayerCoin();
         if (coins < static_cast<int64_t>(data->Price)) {
-            OfferToast(CommonFunction::GetConstString(kNoCoinsText, EAppLanguage::Chinese));
+            OfferToast(CommonFunction::ScreenText(kNoCoinsText));
             if (GameManager* gm = GameManager::Instance())
                 if (engine::GameObject* box = gm->Obj_hintMessage.Get()) box->SetActive(true);
             return;
@@ -88,7 +88,7 @@ void SkinShopChildItem::BtnEvent_Buy() {
         ads->PlayAwardVideo(kScene);
         return;
     }
-    OfferToast(kAdNotReady);
+    OfferToast(CommonFunction::ScreenText(kAdNotReadyText));
 }
 
 void SkinShopChildItem::SkinShopAwardVideoCallBack(const std::string& state) {

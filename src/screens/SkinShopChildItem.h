@@ -24,7 +24,7 @@ public:
     static void Reflect(engine::TypeBuilder<SkinShopChildItem>& t);
 
     static constexpr const char* kScene = "skinShop";
-    static constexpr const char* kAdNotReady = "广告还没准备好";
+    static constexpr uint32_t kAdNotReadyText = 31;  // "广告还没准备好"
     static constexpr float kPressGuard = 0.5f;
 
     // The offered skin; set by the screen before InitData.

@@ -183,3 +183,53 @@ void SdkSimulator::DefineMethods() {
     def("OnRoundNum", V, {I}, Nothing, true);
     def("OnPlayerLevel", V, {I}, Nothing, true);
 }
+
+// The few Android classes game code builds a store link with. Each object
+// keeps what it was made from in its fields; "toString" gives it back.
+void SdkSimulator::DefineAndroidClasses() {
+    using engine::JavaBridge;
+    using engine::JavaClass;
+    using engine::JavaObject;
+    using engine::JavaPeer;
+    constexpr JavaType O = JavaType::Object;
+    auto object = [](const std::string& className, const std::string& text) {
+        auto peer = std::make_shared<JavaPeer>(className);
+        peer->SetField("text", text);
+        peer->Define("toString", S, {}, [text](const Args&) { return JavaValue(text); });
+        return peer;
+    };
+    auto textOf = [](const JavaValue& v) {
+        if (v.type() == S) return v.AsString();
+        return v.AsObject().Call<std::string>("toString");
+    };
+
+    auto string = std::make_shared<JavaPeer>("java.lang.String");
+    string->Define(JavaClass::kConstructor, O, {S}, [object](const Args& x) {
+        return JavaValue(JavaObject(object("java.lang.String", x[0].AsString())));
+    });
+    JavaBridge::RegisterClass(string);
+
+    auto uri = std::make_shared<JavaPeer>("android.net.Uri");
+    auto parse = [object, textOf](const Args& x) { return JavaValue(JavaObject(object("android.net.Uri", textOf(x[0])))); };
+    uri->Define("parse", O, {S}, parse);
+    uri->Define("parse", O, {O}, parse);
+    JavaBridge::RegisterClass(uri);
+
+    auto intent = std::make_shared<JavaPeer>("android.content.Intent");
+    intent->SetField("ACTION_VIEW", std::string("android.intent.action.VIEW"));
+    intent->Define(JavaClass::kConstructor, O, {S, O}, [textOf](const Args& x) {
+        auto peer = std::make_shared<JavaPeer>("android.content.Intent");
+        peer->SetField("action", x[0].AsString());
+        peer->SetField("data", textOf(x[1]));
+        return JavaValue(JavaObject(peer));
+    });
+    JavaBridge::RegisterClass(intent);
+
+    activityPeer_->Define("startActivity", V, {O}, [this](const Args& x) {
+        JavaPeer* peer = x[0].AsObject().peer();
+        if (!peer || peer->className() != "android.content.Intent")
+            throw engine::JavaException("java.lang.NullPointerException: startActivity without an intent");
+        StartActivity(peer->GetField("action", S).AsString(), peer->GetField("data", S).AsString());
+        return JavaValue();
+    });
+}

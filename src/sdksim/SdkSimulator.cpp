@@ -32,6 +32,7 @@ namespace {
 
 constexpr const char* kAnalyticsFile = "analytics.jsonl";
 constexpr const char* kPackagedConfig = "sdk/remote_config.json";
+constexpr const char* kAndroidClasses[] = {"java.lang.String", "android.net.Uri", "android.content.Intent"};
 
 // Appends one line to a file of the data folder. A name planted there as a
 // symbolic link (or a pipe, a device) is refused, never followed: events
@@ -97,6 +98,7 @@ void SdkSimulator::AttachTo(engine::Engine& engine) {
 
 void SdkSimulator::Uninstall() {
     JavaBridge::UnregisterClass(InlandSdkTools::kPlayerClass);
+    for (const char* name : kAndroidClasses) JavaBridge::UnregisterClass(name);
     JavaBridge::SetPhonePlayer(false);
     JavaBridge::ClearMessages();
     SdkSimulator& sim = Instance();
@@ -384,6 +386,14 @@ void SdkSimulator::GotoMarket() {
                          [this](int) { Reply("GotoMarketCallBack", "back"); });
 }
 
+void SdkSimulator::StartActivity(const std::string& action, const std::string& data) {
+    SdkRecorder::Instance().Record("startActivity", {action, data});
+    if (!ConfigBoolean("marketApp"))
+        throw engine::JavaException(fmt::format(
+            "android.content.ActivityNotFoundException: No Activity found to handle Intent {{ act={} dat={} }}", action, data));
+    overlay_->ShowDialog("应用商店", "cupdrop 的商店页\n" + data, {{"返回游戏", {0.30f, 0.78f, 0.42f, 1}}}, [](int) {});
+}
+
 void SdkSimulator::Frame(engine::Scene* scene) {
     JavaBridge::DeliverMessages(scene);
     overlay_->Frame(Now());
@@ -399,4 +409,5 @@ void SdkSimulator::Register() {
     JavaBridge::SetPhonePlayer(true);
     activityPeer_ = activity;
     DefineMethods();
+    DefineAndroidClasses();
 }

@@ -11,7 +11,11 @@
 //   - interstitial overlays, and a banner strip that follows the open and
 //     close calls;
 //   - analytics calls appended as JSON lines to analytics.jsonl in the data folder;
-//   - "pay" and "gotoMarket" answered by small dialogs.
+//   - "pay" and "gotoMarket" answered by small dialogs;
+//   - the Android classes a store link needs (java.lang.String, android.net.Uri,
+//     android.content.Intent) and the activity's "startActivity": a view
+//     intent opens the store dialog while "marketApp" is true, and fails as
+//     with no store app installed otherwise.
 // Every call is recorded in SdkRecorder. Answers reach the game as bridge
 // messages, delivered between frames by the pump that Install adds.
 //
@@ -123,6 +127,7 @@ private:
 
     void Register();
     void DefineMethods();
+    void DefineAndroidClasses();
     void Record(const std::string& method, const std::vector<std::string>& args);
     void Analytics(const std::string& method, const std::vector<std::string>& args);
     void Reply(const std::string& callback, const std::string& message);
@@ -134,6 +139,7 @@ private:
     void ShowInterstitial(const std::string& kind, const std::string& reason);
     void Pay(int32_t price, const std::string& productId, const std::string& productName);
     void GotoMarket();
+    void StartActivity(const std::string& action, const std::string& data);
 
     void Warn(const std::string& key, const std::string& message) const;
 

@@ -29,7 +29,7 @@ fs::path TempDir() {
 // A running game reading its script from a pipe and answering on another.
 class GameProcess {
 public:
-    explicit GameProcess(const fs::path& dataDir, const fs::path& assets = {}) {
+    explicit GameProcess(const fs::path& dataDir, const std::vector<std::string>& extra = {}) {
         int in[2], out[2];
         EXPECT_EQ(pipe(in), 0);
         EXPECT_EQ(pipe(out), 0);
@@ -39,12 +39,12 @@ public:
             dup2(out[1], 1);
             close(in[1]);
             close(out[0]);
-            if (assets.empty())
-                execl(CUPDROP_EXE, CUPDROP_EXE, "--script", "-", "--seed", "1", "--data-dir", dataDir.c_str(),
-                      static_cast<char*>(nullptr));
-            else
-                execl(CUPDROP_EXE, CUPDROP_EXE, "--script", "-", "--seed", "1", "--data-dir", dataDir.c_str(),
-                      "--assets", assets.c_str(), static_cast<char*>(nullptr));
+            std::vector<std::string> args{CUPDROP_EXE, "--script", "-", "--seed", "1", "--data-dir", dataDir.string()};
+            args.insert(args.end(), extra.begin(), extra.end());
+            std::vector<char*> argv;
+            for (std::string& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(CUPDROP_EXE, argv.data());
             _exit(127);
         }
         close(in[0]);
@@ -233,7 +233,7 @@ TEST(GameProcess, QuittingOnTheLevelCompletePanelCountsTheLevelAndKeepsItsPrize)
     const fs::path assets = scenario::MakeAssetOverlay(dir);
     std::string drawn;
     {
-        GameProcess game(dir / "data", assets);
+        GameProcess game(dir / "data", {"--assets", assets.string()});
         for (const std::string line : {"sdk config fstVideo 999", "sdk config fstAwardVideo 999",
                                        "sdk config levelPercent 5", "pref set key_boxPercen int 100"})
             EXPECT_EQ(game.Send(line)["ok"], true) << line;
@@ -246,7 +246,7 @@ TEST(GameProcess, QuittingOnTheLevelCompletePanelCountsTheLevelAndKeepsItsPrize)
         EXPECT_EQ(game.CloseAndWait(), 0);
     }
     {
-        GameProcess game(dir / "data", assets);
+        GameProcess game(dir / "data", {"--assets", assets.string()});
         EXPECT_EQ(game.Send("pref get key_CurCountLevel")["value"], 1) << "the won level is not replayed";
         EXPECT_EQ(game.Send("pref get key_boxItemId")["value"], drawn);
         for (const std::string line : {"sdk config fstVideo 999", "sdk config fstAwardVideo 999",
@@ -300,6 +300,28 @@ TEST(GameProcess, BadScriptLineExitsNonZero) {
     EXPECT_EQ(r["line"], 1);
     EXPECT_NE(game.CloseAndWait(), 0);
     fs::remove_all(dir);
+}
+
+// --language picks the texts every label shows; Chinese without it, and a
+// language the game lacks is refused.
+TEST(GameProcess, TheLanguageOptionChoosesTheLabelsTexts) {
+    struct Case {
+        std::vector<std::string> options;
+        const char* shopButton;
+    };
+    for (const Case& c : {Case{{}, "商店"}, Case{{"--language", "zh"}, "商店"}, Case{{"--language", "en"}, "Shop"}}) {
+        fs::path dir = TempDir();
+        GameProcess game(dir, c.options);
+        game.Send("frames 1");
+        std::string shown;
+        const Json dump = game.Send("dump /Canvas/Top/btn_shop/Label");
+        for (const Json& comp : dump["object"]["components"])
+            if (comp["type"] == "Text") shown = comp.value("text", "");
+        EXPECT_EQ(shown, c.shopButton) << dump.dump().substr(0, 300);
+        EXPECT_EQ(game.CloseAndWait(), 0);
+        fs::remove_all(dir);
+    }
+    EXPECT_NE(std::system(CUPDROP_EXE " --language fr --headless --run-seconds 0 > /dev/null 2>&1"), 0);
 }
 
 }  // namespace

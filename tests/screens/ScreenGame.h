@@ -41,6 +41,8 @@ protected:
     virtual fs::path MakeAssets() { return CUPDROP_ASSET_DIR; }
     // Just before the game is made, after the process-wide services are reset.
     virtual void BeforeStart() {}
+    // Last changes to the options (the language, the window).
+    virtual void Configure(GameOptions&) {}
     // After the main scene's first frame.
     virtual void AfterStart() {}
 
@@ -63,6 +65,7 @@ protected:
         SdkRecorder::Instance().Reset();
         SdkSimulator::Uninstall();
         BeforeStart();
+        Configure(o);
         app_ = std::make_unique<GameApp>(o);
         ASSERT_TRUE(app_->Setup());
         driver_ = app_->MakeDriver();

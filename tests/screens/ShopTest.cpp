@@ -191,10 +191,10 @@ TEST_F(PackagedShop, ThePriceAreaFollowsTheTappedItem) {
 TEST_F(PackagedShop, OnlyTheCharactersTabOffersTheUnlockButton) {
     OpenShop();
     EXPECT_TRUE(Shown(kPanel + "/btn_unlock"));
-    EXPECT_EQ(TextAt(kPanel + "/txt_tips"), ShopUI::kTipCoinTab);
+    EXPECT_EQ(TextAt(kPanel + "/txt_tips"), "选中使用金币购买");
     ShowTab(1);
     EXPECT_FALSE(Shown(kPanel + "/btn_unlock"));
-    EXPECT_EQ(TextAt(kPanel + "/txt_tips"), ShopUI::kTipOtherTab);
+    EXPECT_EQ(TextAt(kPanel + "/txt_tips"), "宝箱获得");
     EXPECT_FALSE(Shown(kPanel + "/Obj_hadRoot")) << "the selected item is a character, not on this tab";
     ShowTab(0);
     EXPECT_TRUE(Shown(kPanel + "/btn_unlock"));
@@ -398,7 +398,7 @@ TEST_F(PackagedShop, WithNoVideoReadyTheButtonIsHiddenAndAPressShowsTheToast) {
     EXPECT_EQ(SdkCount("CustomEvent", {"key_btnShow_shopGetCoin"}), 0);
     Do("wait 0.6");
     Shop()->BtnEvent_GetCoinByAD();
-    EXPECT_EQ(Toast(), ShopUI::kAdNotReady);
+    EXPECT_EQ(Toast(), "广告还没准备好");
     Do("wait 7");
     EXPECT_EQ(Coins(), 0);
 }

@@ -8,6 +8,9 @@
 #include <sys/stat.h>
 
 #include "app/SdkDriverCommands.h"
+#include "config/CommonFunction.h"
+#include "engine/platform/DeviceServices.h"
+#include "engine/platform/JavaBridge.h"
 #include "engine/app/AutomationDriver.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
@@ -299,6 +302,49 @@ TEST_F(SdkSimulatorTest, AnAnalyticsFileThatIsALinkOrAPipeIsRefusedAndTheGameGoe
     sdk()->CustomEvent("key_gameAwake");
     EXPECT_EQ(AnalyticsLines().size(), 1u);
     std::filesystem::remove_all(outside);
+}
+
+// The store link goes through the bridge: the activity starts a view intent
+// on the deep link; where no store app takes it, the web page opens instead.
+TEST_F(SdkSimulatorTest, TheStoreLinkStartsTheStoreAppOrFallsBackToTheWebPage) {
+    auto& device = engine::DeviceServices::Instance();
+    struct Case {
+        bool storeApp;
+        const char* appid;
+        const char* deepLink;
+        const char* webPage;  // null: none opened
+    };
+    for (const Case& c : {Case{true, "com.example.cupdrop", "market://details?id=com.example.cupdrop", nullptr},
+                          Case{false, "com.example.cupdrop", "market://details?id=com.example.cupdrop",
+                               "https://play.google.com/store/apps/details?id=com.example.cupdrop"},
+                          Case{false, "a&b=c", "market://details?id=a%26b%3Dc",
+                               "https://play.google.com/store/apps/details?id=a%26b%3Dc"}}) {
+        SCOPED_TRACE(c.appid + std::string(c.storeApp ? " with a store app" : " without"));
+        device.Reset();
+        SdkRecorder::Instance().ClearCalls();
+        sim().overlay().Clear();
+        sim().SetConfig("marketApp", c.storeApp);
+        CommonFunction::OpenAPPinMarket(c.appid);
+        EXPECT_EQ(SdkRecorder::Instance().CallsOf("startActivity"),
+                  (std::vector<SdkCall>{{"startActivity", {"android.intent.action.VIEW", c.deepLink}}}));
+        EXPECT_EQ(sim().overlay().dialogShowing(), c.storeApp) << "the store's page";
+        EXPECT_EQ(device.openUrlCount(), c.webPage ? 1 : 0);
+        if (c.webPage) {
+            EXPECT_EQ(device.lastUrl(), c.webPage);
+        }
+    }
+    device.Reset();
+}
+
+// Only the start of the store app may fail quietly: a Java side without the
+// classes the link is built with is an error for the caller, and no page opens.
+TEST_F(SdkSimulatorTest, AJavaSideWithoutTheIntentClassFailsLoudly) {
+    auto& device = engine::DeviceServices::Instance();
+    device.Reset();
+    engine::JavaBridge::UnregisterClass("android.content.Intent");
+    EXPECT_THROW(CommonFunction::OpenAPPinMarket("com.example.cupdrop"), engine::JavaException);
+    EXPECT_TRUE(SdkRecorder::Instance().CallsOf("startActivity").empty());
+    EXPECT_EQ(device.openUrlCount(), 0);
 }
 
 class SdkDriverTest : public SdkSimTest {

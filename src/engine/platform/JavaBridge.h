@@ -205,6 +205,13 @@ public:
     R CallStatic(const std::string& method, const A&... args) const {
         return javadetail::Unwrap<R>(Peer().Invoke(method, javadetail::TypeOf<R>(), {javadetail::Wrap(args)...}));
     }
+    // new Class(args): the class peer's constructors are its methods named
+    // kConstructor, answering the new object.
+    static constexpr const char* kConstructor = "<init>";
+    template <class... A>
+    JavaObject New(const A&... args) const {
+        return Peer().Invoke(kConstructor, JavaType::Object, {javadetail::Wrap(args)...}).AsObject();
+    }
 
 private:
     JavaPeer& Peer() const;
