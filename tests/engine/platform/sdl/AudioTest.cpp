@@ -164,7 +164,7 @@ TEST_F(DummyAudioTest, PlayOnAwakeAndAMissingClipLoggedOnce) {
 }
 
 TEST(AudioClipTest, NamesAndJson) {
-    EXPECT_EQ(AudioClip("Sound/DropInCup.wav").name(), "DropInCup");
+    EXPECT_EQ(AudioClip("Sound/DropInCup.ogg").name(), "DropInCup");
     EXPECT_EQ(AudioClip("click").name(), "click");
     AudioClip c;
     LoadContext ctx("clip.json");
