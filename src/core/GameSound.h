@@ -8,6 +8,6 @@
 bool SoundOn();
 
 // Plays a sound of the "Sound/" folder by name once at the given volume and
-// pitch (1 as made), unless the sound switch is off. A name with no file plays nothing (the
-// resource manager logs it).
+// pitch (1 as made), unless the sound switch is off. A name with no file
+// plays nothing (the resource manager logs it).
 void PlayNamedSound(const std::string& name, float volume = 1.0f, float pitch = 1.0f);
