@@ -6,10 +6,10 @@
 
 bool SoundOn() { return engine::PreferencesStore::Instance().GetInt("sfxindex") == 0; }
 
-void PlayNamedSound(const std::string& name, float volume) {
+void PlayNamedSound(const std::string& name, float volume, float pitch) {
     engine::AudioSystem* audio = engine::AudioSystem::Instance();
     if (!audio || name.empty() || !SoundOn()) return;
     ResourceManager* resources = ResourceManager::Instance();
     if (!resources) return;
-    if (std::shared_ptr<engine::AudioClip> clip = resources->LoadAudioClip(name)) audio->PlayOneShot(*clip, volume);
+    if (std::shared_ptr<engine::AudioClip> clip = resources->LoadAudioClip(name)) audio->PlayOneShot(*clip, volume, pitch);
 }

@@ -1,5 +1,6 @@
 #include "core/UIButton.h"
 
+#include "core/GameSound.h"
 #include "core/Scheduler.h"
 #include "engine/core/Reflection.h"
 #include "engine/ui/Graphic.h"
@@ -50,9 +51,10 @@ void UIButton::SetBtnSound(const std::string& sound, bool needSound) {
     SetBtnNeedSound(needSound);
 }
 
-// The name is kept for the sound the game may play; the button itself plays none.
+// Every tap is heard, unless the player switched sound off.
 void UIButton::PlaySound() {
     if (_btnSound.empty()) _btnSound = DEFAULT_BTN_SOUND;
+    PlayNamedSound(_btnSound, kClickVolume);
 }
 
 void UIButton::CDControl() {

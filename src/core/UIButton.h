@@ -1,4 +1,5 @@
-// UIButton: the toolkit button with a click-sound name, an optional click
+// UIButton: the toolkit button with its click sound (by name from the
+// "Sound/" folder, silent while the sound switch is off), an optional click
 // cool-down run on the scheduler, and hover and press callbacks.
 #pragma once
 
@@ -13,6 +14,8 @@ public:
     static void Reflect(engine::TypeBuilder<UIButton>& t);
 
     static constexpr const char* DEFAULT_BTN_SOUND = "click";
+    // Taps sit under the music and the level's sounds.
+    static constexpr float kClickVolume = 0.6f;
 
     std::function<void(bool)> onHover;
     std::function<void(bool)> onPress;

@@ -12,6 +12,7 @@
 #include "engine/physics/Collider.h"
 #include "level/BucketsManager.h"
 #include "level/GameManager.h"
+#include "level/LevelSounds.h"
 #include "progress/PlayerData.h"
 
 void BallsController::Reflect(engine::TypeBuilder<BallsController>& t) {
@@ -65,6 +66,8 @@ void BallsController::OnTriggerEnter(engine::Collider* other) {
         }
     }
 }
+
+void BallsController::OnCollisionEnter(const engine::Collision& collision) { LevelSounds::Knock(*this, collision); }
 
 engine::GameObject* BallsController::PressTarget(const engine::RaycastHit& hit) {
     engine::Vector3 at = transform()->position();

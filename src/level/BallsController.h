@@ -28,6 +28,8 @@ public:
     void Awake() override;
     void FixedUpdate() override;
     void OnTriggerEnter(engine::Collider* other) override;
+    // Knocks against what it hits.
+    void OnCollisionEnter(const engine::Collision& collision) override;
     // The container whose press area the ball overlaps (the nearest, if it
     // overlaps several), or null.
     engine::GameObject* PressTarget(const engine::RaycastHit& hit) override;

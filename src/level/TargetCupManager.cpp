@@ -4,17 +4,15 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider.h"
-#include "engine/platform/PreferencesStore.h"
 #include "engine/platform/sdl/AudioSource.h"
 #include "level/CupFillLook.h"
 #include "level/GameManager.h"
+#include "level/LevelSounds.h"
 
-bool SoundOn() { return engine::PreferencesStore::Instance().GetInt("sfxindex") == 0; }
-
-void PlayOnce(engine::Component& on, const engine::AudioClip& clip) {
+void PlayOnce(engine::Component& on, const engine::AudioClip& clip, float pitch) {
     engine::AudioSource* source = on.gameObject()->GetComponent<engine::AudioSource>();
     if (!source) source = on.gameObject()->AddComponent<engine::AudioSource>();
-    source->PlayOneShot(clip);
+    source->PlayOneShot(clip, 1.0f, pitch);
 }
 
 void TargetCupManager::Reflect(engine::TypeBuilder<TargetCupManager>& t) {
@@ -31,7 +29,7 @@ void TargetCupManager::Awake() {
 
 void TargetCupManager::OnTriggerEnter(engine::Collider* other) {
     if (!other->gameObject()->CompareTag("Ball")) return;
-    if (SoundOn()) PlayOnce(*this, DropInCup);
+    if (SoundOn()) PlayOnce(*this, DropInCup, LevelSounds::CupNotePitch(BallsNeddedIndex));
     GameManager* gm = gameManager.Get();
     if (gm) ++gm->TargetCupsAmount;
     ++BallsNeddedIndex;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/GameSound.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/physics/PhysicsCallbacks.h"
@@ -26,7 +27,5 @@ public:
     void OnTriggerEnter(engine::Collider* other) override;
 };
 
-// Sound is on while the stored "sfxindex" is 0.
-bool SoundOn();
 // Plays a clip once on the object's audio source (one is added when missing).
-void PlayOnce(engine::Component& on, const engine::AudioClip& clip);
+void PlayOnce(engine::Component& on, const engine::AudioClip& clip, float pitch = 1.0f);

@@ -34,8 +34,8 @@ TEST_F(LevelScenario, AWinPlaysItsSoundAndConfettiThenOpensTheResultOneAndAHalfS
     Json s = StepUntilJudged();
     EXPECT_EQ(s["completed"], true);
     EXPECT_EQ(s["failed"], false);
-    EXPECT_EQ(Sound(s, "Sound/LevelCompleted.wav"), 1u);
-    EXPECT_EQ(Sound(s, "Sound/DropInCup.wav"), 1u);
+    EXPECT_EQ(Sound(s, "Sound/LevelCompleted.ogg"), 1u);
+    EXPECT_EQ(Sound(s, "Sound/DropInCup.ogg"), 1u);
     EXPECT_EQ(s["screens"]["confetti"], true);
     EXPECT_EQ(s["resultPending"], true);
     EXPECT_EQ(s["screens"]["levelCompleted"], false);
@@ -48,7 +48,7 @@ TEST_F(LevelScenario, AWinPlaysItsSoundAndConfettiThenOpensTheResultOneAndAHalfS
     EXPECT_EQ(s["screens"]["levelCompleted"], true);
     EXPECT_EQ(s["resultPending"], false);
     EXPECT_GE(s["time"].get<double>() - wonAt, 1.5);
-    EXPECT_EQ(Sound(s, "Sound/LevelCompleted.wav"), 1u) << "completion is handled once per run";
+    EXPECT_EQ(Sound(s, "Sound/LevelCompleted.ogg"), 1u) << "completion is handled once per run";
     EXPECT_EQ(s["vibrations"], 0);
 
     // The bar grows, the coins fly, then Continue goes on to the next level;
@@ -77,7 +77,7 @@ TEST_F(LevelScenario, ABoundaryLossVibratesShowsTheFailedScreenAndOffersTheSkipO
     EXPECT_EQ(s["failed"], true);
     EXPECT_EQ(s["completed"], false);
     EXPECT_EQ(s["vibrations"], 1);
-    EXPECT_EQ(Sound(s, "Sound/LevelFailed.wav"), 1u);
+    EXPECT_EQ(Sound(s, "Sound/LevelFailed.ogg"), 1u);
     EXPECT_EQ(s["screens"]["levelFailed"], false);
     EXPECT_EQ(Pref("levelFail"), 1) << "stored at once, as the 1-based level";
 
@@ -145,7 +145,7 @@ TEST_P(LevelOutcome, IsJudgedAsThePlayerWouldExpect) {
     EXPECT_EQ(s["completed"], o.won);
     EXPECT_EQ(s["failed"], o.lost);
     EXPECT_EQ(s["balls"], o.ballsLeft);
-    EXPECT_EQ(Sound(s, "Sound/LevelCompleted.wav"), o.completionSounds);
+    EXPECT_EQ(Sound(s, "Sound/LevelCompleted.ogg"), o.completionSounds);
     EXPECT_EQ(s["screens"]["levelFailed"], o.lost);
     EXPECT_EQ(s["screens"]["levelCompleted"], o.won && !o.lost);
 }
@@ -201,7 +201,7 @@ TEST_F(LevelScenario, AKeyIsTakenOnceWithItsSoundAndEffect) {
         if (s["keys"] != keysBefore) break;
     }
     EXPECT_EQ(s["keys"], keysBefore + 1);
-    EXPECT_EQ(Sound(s, "Sound/GetKey.wav"), 1u);
+    EXPECT_EQ(Sound(s, "Sound/GetKey.ogg"), 1u);
     One("frames 1");
     EXPECT_EQ(State()["screens"]["keyEffect"], true);
     One("wait 0.25");
@@ -212,7 +212,7 @@ TEST_F(LevelScenario, AKeyIsTakenOnceWithItsSoundAndEffect) {
     s = StepUntilJudged();
     EXPECT_EQ(s["completed"], true);
     EXPECT_EQ(s["keys"], keysBefore + 1) << "both balls passed through the key; one key";
-    EXPECT_EQ(Sound(s, "Sound/GetKey.wav"), 1u);
+    EXPECT_EQ(Sound(s, "Sound/GetKey.ogg"), 1u);
 }
 
 // The key taken flies from the level to the slot it fills, which lights as it lands.
@@ -280,15 +280,15 @@ TEST_F(LevelScenario, SoundAndVibrationSwitchedOff) {
     One("level levels/t_key");
     Json s = StepUntilJudged();
     EXPECT_EQ(s["completed"], true);
-    EXPECT_EQ(Sound(s, "Sound/LevelCompleted.wav"), 0u);
-    EXPECT_EQ(Sound(s, "Sound/DropInCup.wav"), 0u);
-    EXPECT_EQ(Sound(s, "Sound/GetKey.wav"), 1u) << "the key sound is not switched by the sound setting";
+    EXPECT_EQ(Sound(s, "Sound/LevelCompleted.ogg"), 0u);
+    EXPECT_EQ(Sound(s, "Sound/DropInCup.ogg"), 0u);
+    EXPECT_EQ(Sound(s, "Sound/GetKey.ogg"), 1u) << "the key sound is not switched by the sound setting";
 
     One("level levels/t_boundary");
     s = StepUntilJudged();
     EXPECT_EQ(s["failed"], true);
     EXPECT_EQ(s["vibrations"], 0);
-    EXPECT_EQ(Sound(s, "Sound/LevelFailed.wav"), 0u);
+    EXPECT_EQ(Sound(s, "Sound/LevelFailed.ogg"), 0u);
 }
 
 // Each top-of-screen element is moved down once, through the controller's

@@ -85,7 +85,10 @@ public:
     Scene& scene() { return engine_->scene(); }
     void Step(int n = 1) { engine_->RunPhysicsSteps(n); }
     PreferencesStore& prefs() { return PreferencesStore::Instance(); }
-    uint64_t sounds() const { return audio_->playRequests(); }
+    // Plays asked for, the balls' knocks aside (how many there are depends on
+    // how the balls bounce; knocks() counts them).
+    uint64_t sounds() const { return audio_->playRequests() - knocks(); }
+    uint64_t knocks() const { return audio_->PlayCount("Sound/Knock.ogg"); }
 
     // The main scene's own part: camera, the screens the manager shows, and
     // the manager itself (whose start-up builds a sample level when the scene
@@ -122,9 +125,9 @@ public:
         gm_->LvlCompletedMenu = completed_;
         gm_->LevelFailedMenu = failed_;
         gm_->Obj_keyEffect = keyEffect_;
-        gm_->LevelCompletedSound = AudioClip("Sound/LevelCompleted.wav");
-        gm_->LevelFailedSound = AudioClip("Sound/LevelFailed.wav");
-        gm_->Level_GetKey = AudioClip("Sound/GetKey.wav");
+        gm_->LevelCompletedSound = AudioClip("Sound/LevelCompleted.ogg");
+        gm_->LevelFailedSound = AudioClip("Sound/LevelFailed.ogg");
+        gm_->Level_GetKey = AudioClip("Sound/GetKey.ogg");
         holder->SetActive(true);
         scene().RunPendingStarts();  // the start-up, before any test builds its level
         // The staged levels keep their own containers and balls; skin tests equip skins themselves.
@@ -155,7 +158,7 @@ public:
         GameObject* inside = Box("Cup", at, {3, 1, 3}, true);
         auto* cup = inside->AddComponent<TargetCupManager>();
         cup->BallsNedded = needed;
-        cup->DropInCup = AudioClip("Sound/DropInCup.wav");
+        cup->DropInCup = AudioClip("Sound/DropInCup.ogg");
         return cup;
     }
     GameObject* Boundary(const Vector3& at) {

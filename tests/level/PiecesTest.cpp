@@ -286,7 +286,7 @@ struct SoundCase {
     const char* name;
     int sfx;
     bool boundary;      // else the ball takes a key and falls into a cup
-    uint64_t expected;  // plays asked for
+    uint64_t expected;  // plays asked for, knocks aside
 };
 void PrintTo(const SoundCase& c, std::ostream* os) { *os << c.name; }
 
@@ -308,6 +308,11 @@ TEST_P(SoundSwitch, SilencesEverythingButTheKey) {
     Step(150);
     ASSERT_TRUE(c.boundary ? gm_->LevelFailedIndex : gm_->LevelCompleted);
     EXPECT_EQ(sounds() - before, c.expected);
+    // The ball lands hard enough to knock, unless sound is off.
+    if (c.sfx == 0)
+        EXPECT_GT(knocks(), 0u);
+    else
+        EXPECT_EQ(knocks(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Level, SoundSwitch,
@@ -321,7 +326,7 @@ TEST_F(LevelTest, SoundOnlyCupPlaysAtTheFirstBallAfterSoundComesBack) {
     BuildMain();
     GameObject* zone = Box("Chime", {0, 0, 0}, {3, 0.5f, 3}, true);
     auto* chime = zone->AddComponent<SimpleCupTarget>();
-    chime->DropInCup = AudioClip("Sound/DropInCup.wav");
+    chime->DropInCup = AudioClip("Sound/DropInCup.ogg");
     Ball({0, 1, 0});
     Ball({9, 0, 0});
     uint64_t before = sounds();

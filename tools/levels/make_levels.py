@@ -103,7 +103,7 @@ def cup(name, pos, needed, colour):
             box("WallL", (-r + 0.05, h / 2, 0), (0.1, h, 1.4), colour, render=False),
             box("WallR", (r - 0.05, h / 2, 0), (0.1, h, 1.4), colour, render=False),
             box("Inside", (0, 0.45, 0), (2 * r - 0.3, 0.7, 1.0), colour, trigger=True, render=False,
-                extra=[{"type": "TargetCupManager", "BallsNedded": needed, "DropInCup": "Sound/DropInCup.wav"},
+                extra=[{"type": "TargetCupManager", "BallsNedded": needed, "DropInCup": "Sound/DropInCup.ogg"},
                        {"type": "AudioSource"}]),
         ],
     }
@@ -163,7 +163,7 @@ write("sample2", level("sample2", container("Bucket", (-0.5, 4.2, 0), 2, PASTEL[
     {"name": "Exit", "transform": {"position": [2.2, -0.4, 0]}},
     cap_plank("Cap", (1.9, -1.3, 0), (1.4, 0.12, 1.2), PASTEL["lemon"], rot=(0, 0, 8)),
     box("ChimeZone", (1.2, -2.0, 0), (1.2, 0.4, 1.2), "", trigger=True, render=False,
-        extra=[{"type": "SimpleCupTarget", "DropInCup": "Sound/DropInCup.wav"}, {"type": "AudioSource"}]),
+        extra=[{"type": "SimpleCupTarget", "DropInCup": "Sound/DropInCup.ogg"}, {"type": "AudioSource"}]),
     cup("Cup", (0.8, -4.0, 0), 2, PASTEL["peach"]),
 ] + boundaries()))
 
@@ -322,7 +322,7 @@ def counting_cup(name, pos, needed, colour, r=1.0):
             box("WallR", (r - 0.05, h / 2, 0), (0.1, h, 1.4), colour, render=False),
             # Up to the rim, so that a ball resting on a stack still counts.
             box("Inside", (0, (h + 0.05) / 2, 0), (2 * r - 0.3, h - 0.15, 1.0), colour, trigger=True, render=False,
-                extra=[{"type": "TargetCupManager", "BallsNedded": needed, "DropInCup": "Sound/DropInCup.wav"},
+                extra=[{"type": "TargetCupManager", "BallsNedded": needed, "DropInCup": "Sound/DropInCup.ogg"},
                        {"type": "AudioSource"}]),
         ],
     }
@@ -350,7 +350,7 @@ def teleport(name, pos, exit_pos, colour=TELEPORT):
 
 def chime(name, pos, size):
     return box(name, pos, size, "", trigger=True, render=False,
-               extra=[{"type": "SimpleCupTarget", "DropInCup": "Sound/DropInCup.wav"}, {"type": "AudioSource"}])
+               extra=[{"type": "SimpleCupTarget", "DropInCup": "Sound/DropInCup.ogg"}, {"type": "AudioSource"}])
 
 
 def drag_pad():

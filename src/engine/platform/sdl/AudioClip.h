@@ -1,4 +1,4 @@
-// AudioClip: a sound by its path under the asset root ("Sound/click.wav";
+// AudioClip: a sound by its path under the asset root ("Sound/click.ogg";
 // without an extension .wav and then .ogg are tried). The audio system loads
 // and caches the samples on first play, so a clip is cheap to copy and to keep
 // in component fields. In prefab JSON it is the path string.

@@ -32,8 +32,8 @@ void AudioSource::Stop() {
     voice_ = {};
 }
 
-void AudioSource::PlayOneShot(const AudioClip& oneShot, float volumeScale) {
-    if (AudioSystem* a = AudioSystem::Instance()) a->PlayOneShot(oneShot, EffectiveVolume(volumeScale));
+void AudioSource::PlayOneShot(const AudioClip& oneShot, float volumeScale, float pitch) {
+    if (AudioSystem* a = AudioSystem::Instance()) a->PlayOneShot(oneShot, EffectiveVolume(volumeScale), pitch);
 }
 
 bool AudioSource::isPlaying() const {

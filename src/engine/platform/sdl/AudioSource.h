@@ -25,7 +25,7 @@ public:
 
     void Play();
     void Stop();
-    void PlayOneShot(const AudioClip& oneShot, float volumeScale = 1.0f);
+    void PlayOneShot(const AudioClip& oneShot, float volumeScale = 1.0f, float pitch = 1.0f);
     bool isPlaying() const;
     // Applies a changed volume or mute to the sound that is playing.
     void SetVolume(float v);

@@ -52,6 +52,7 @@ AudioSystem::~AudioSystem() {
         Mix_HaltChannel(-1);
         Mix_HaltMusic();
         if (music_) Mix_FreeMusic(static_cast<Mix_Music*>(music_));
+        pitched_.clear();
         chunks_.clear();
         Mix_CloseAudio();
         Mix_Quit();
@@ -98,12 +99,59 @@ AudioSystem::Chunk* AudioSystem::LoadChunk(const AudioClip& clip) {
     return (chunks_[clip.path] = std::move(entry)).get();
 }
 
-AudioVoice AudioSystem::Play(const AudioClip& clip, float volume, bool loop) {
+// Pitch by resampling a copy of the decoded samples (the mixer has no pitch
+// of its own); copies are kept per pitch, and callers use a few fixed steps.
+AudioSystem::Chunk* AudioSystem::PitchedChunk(const AudioClip& clip, Chunk* base, float pitch) {
+    const int key = static_cast<int>(std::lround(pitch * 1000));
+    if (key == 1000) return base;
+    auto found = pitched_.find({clip.path, key});
+    if (found != pitched_.end()) return found->second.get();
+    int freq = 0, channels = 0;
+    Uint16 format = 0;
+    std::unique_ptr<Chunk> entry;
+    if (Mix_QuerySpec(&freq, &format, &channels) && format == AUDIO_S16SYS && channels > 0) {
+        const auto* in = reinterpret_cast<const Sint16*>(base->chunk->abuf);
+        const size_t ch = static_cast<size_t>(channels);
+        const size_t frames = base->chunk->alen / (sizeof(Sint16) * ch);
+        const double step = key / 1000.0;
+        const size_t outFrames = frames < 2 ? frames : static_cast<size_t>(static_cast<double>(frames - 1) / step) + 1;
+        const size_t bytes = outFrames * ch * sizeof(Sint16);
+        auto* out = static_cast<Sint16*>(SDL_malloc(bytes > 0 ? bytes : 1));
+        for (size_t f = 0; f < outFrames; ++f) {
+            const double at = static_cast<double>(f) * step;
+            const size_t i = static_cast<size_t>(at);
+            const size_t j = std::min(i + 1, frames - 1);
+            const double w = at - static_cast<double>(i);
+            for (size_t c = 0; c < ch; ++c) {
+                const double a = in[i * ch + c], b = in[j * ch + c];
+                out[f * ch + c] = static_cast<Sint16>(std::lround(a + (b - a) * w));
+            }
+        }
+        if (Mix_Chunk* made = out ? Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(out), static_cast<Uint32>(bytes)) : nullptr) {
+            made->allocated = 1;  // the chunk frees the samples with itself
+            entry = std::make_unique<Chunk>();
+            entry->chunk = made;
+        } else {
+            SDL_free(out);
+        }
+    }
+    // A device format the resampler does not know plays the clip at its own pitch.
+    if (!entry) return base;
+    return (pitched_[{clip.path, key}] = std::move(entry)).get();
+}
+
+AudioVoice AudioSystem::Play(const AudioClip& clip, float volume, bool loop, float pitch) {
     ++requests_;
-    if (!clip.empty()) ++playsByClip_[clip.path];
+    pitch = std::clamp(std::isfinite(pitch) ? pitch : 1.0f, 0.25f, 4.0f);
+    if (!clip.empty()) {
+        ++playsByClip_[clip.path];
+        recent_.push_back({clip.path, volume, pitch});
+        if (recent_.size() > kRecentPlays) recent_.pop_front();
+    }
     if (!device_ || clip.empty()) return {};
     Chunk* c = LoadChunk(clip);
     if (!c) return {};
+    c = PitchedChunk(clip, c, pitch);
     int ch = Mix_PlayChannel(-1, c->chunk, loop ? -1 : 0);
     if (ch < 0 || ch >= static_cast<int>(channelSerial_.size())) return {};  // every channel busy
     channelSerial_[ch] = ++serial_;

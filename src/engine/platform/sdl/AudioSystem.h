@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -37,9 +38,11 @@ public:
     // True when a device opened; false means silence.
     bool hasDevice() const { return device_; }
 
-    // Starts a clip; volume 0..1. An invalid voice when silent or unloadable.
-    AudioVoice Play(const AudioClip& clip, float volume = 1.0f, bool loop = false);
-    void PlayOneShot(const AudioClip& clip, float volume = 1.0f) { Play(clip, volume, false); }
+    // Starts a clip; volume 0..1; pitch 1 is the clip as made, 2 an octave up
+    // (and half as long), limited to 0.25..4. An invalid voice when silent or
+    // unloadable.
+    AudioVoice Play(const AudioClip& clip, float volume = 1.0f, bool loop = false, float pitch = 1.0f);
+    void PlayOneShot(const AudioClip& clip, float volume = 1.0f, float pitch = 1.0f) { Play(clip, volume, false, pitch); }
     void Stop(const AudioVoice& voice);
     bool IsPlaying(const AudioVoice& voice) const;
     void SetVolume(const AudioVoice& voice, float volume);
@@ -61,6 +64,15 @@ public:
     // The same, per clip path (one-shots and loops; music is not counted).
     const std::map<std::string, uint64_t>& playsByClip() const { return playsByClip_; }
     uint64_t PlayCount(const std::string& clipPath) const;
+    // The latest plays (one-shots and loops) with how loud and how high they
+    // were asked for, oldest first; the last kRecentPlays are kept.
+    struct PlayRecord {
+        std::string clip;
+        float volume = 1.0f;
+        float pitch = 1.0f;
+    };
+    static constexpr size_t kRecentPlays = 256;
+    const std::deque<PlayRecord>& recentPlays() const { return recent_; }
 
     void ApplicationPause(bool paused) override;
     void ApplicationQuit() override;
@@ -68,6 +80,7 @@ public:
 private:
     struct Chunk;
     Chunk* LoadChunk(const AudioClip& clip);
+    Chunk* PitchedChunk(const AudioClip& clip, Chunk* base, float pitch);
     std::string Resolve(const std::string& path) const;
     void ApplyVolumes();
 
@@ -78,8 +91,11 @@ private:
     bool muted_ = false;
     uint64_t requests_ = 0;
     std::map<std::string, uint64_t> playsByClip_;
+    std::deque<PlayRecord> recent_;
     uint64_t serial_ = 0;
     std::map<std::string, std::unique_ptr<Chunk>> chunks_;  // null chunk: failed to load
+    // Resampled copies by clip path and pitch in thousandths.
+    std::map<std::pair<std::string, int>, std::unique_ptr<Chunk>> pitched_;
     std::vector<uint64_t> channelSerial_;
     std::vector<float> channelVolume_;
     void* music_ = nullptr;

@@ -1,10 +1,15 @@
 // Sound with the dummy driver, and silence when no device opens at all.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <vector>
+
+#include <SDL.h>
+#include <vorbis/vorbisfile.h>
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -163,8 +168,80 @@ TEST_F(DummyAudioTest, PlayOnAwakeAndAMissingClipLoggedOnce) {
     EXPECT_EQ(CountLines(Log::TakeCaptured(), "cannot load"), 1);
 }
 
+TEST_F(DummyAudioTest, APitchedClipIsHigherAndShorter) {
+    AudioSystem audio(dir);
+    ASSERT_TRUE(audio.hasDevice());
+    // The same 2 s tone at once as made and four times as high: both advance
+    // together in the mixer, so the high one runs out at a quarter of the way.
+    AudioVoice low = audio.Play(AudioClip("Sound/tone.wav"), 0.5f);
+    AudioVoice high = audio.Play(AudioClip("Sound/tone.wav"), 0.5f, false, 4.0f);
+    ASSERT_TRUE(low.valid());
+    ASSERT_TRUE(high.valid());
+    for (int i = 0; i < 500 && audio.IsPlaying(high); ++i) SDL_Delay(10);
+    EXPECT_FALSE(audio.IsPlaying(high));
+    EXPECT_TRUE(audio.IsPlaying(low));
+
+    // What was asked for is kept, with the pitch held to its range.
+    audio.PlayOneShot(AudioClip("Sound/tone.wav"), 0.3f, 40.0f);
+    audio.PlayOneShot(AudioClip("Sound/tone.wav"), 0.3f, std::nanf(""));
+    ASSERT_EQ(audio.recentPlays().size(), 4u);
+    EXPECT_FLOAT_EQ(audio.recentPlays()[1].pitch, 4.0f);
+    EXPECT_FLOAT_EQ(audio.recentPlays()[2].pitch, 4.0f);
+    EXPECT_FLOAT_EQ(audio.recentPlays()[3].pitch, 1.0f);
+    EXPECT_FLOAT_EQ(audio.recentPlays()[0].volume, 0.5f);
+    for (size_t i = 0; i < AudioSystem::kRecentPlays; ++i) audio.PlayOneShot(AudioClip("Sound/tone.wav"), 0.0f, 0.5f);
+    EXPECT_EQ(audio.recentPlays().size(), AudioSystem::kRecentPlays);
+}
+
+// The game's own sounds, as packaged.
+TEST_F(DummyAudioTest, EveryPackagedSoundLoads) {
+    AudioSystem audio(CUPDROP_ASSET_DIR);
+    ASSERT_TRUE(audio.hasDevice());
+    Log::TakeCaptured();
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(fs::path(CUPDROP_ASSET_DIR) / "Sound")) {
+        ++n;
+        EXPECT_EQ(e.path().extension(), ".ogg") << e.path();
+        std::string clip = "Sound/" + e.path().filename().string();
+        AudioVoice v = audio.Play(AudioClip(clip), 0.0f, false, 1.5f);
+        EXPECT_TRUE(v.valid()) << clip;
+        audio.Stop(v);
+    }
+    EXPECT_GT(n, 0);
+    EXPECT_EQ(CountLines(Log::TakeCaptured(), "cannot load"), 0);
+}
+
+// The music loops: its last sample runs on into its first as smoothly as the
+// music moves anywhere else, so the loop point cannot be heard as a click.
+TEST(PackagedMusic, LoopsForAMinuteWithoutASeam) {
+    const std::string file = std::string(CUPDROP_ASSET_DIR) + "/Sound/Bgm.ogg";
+    OggVorbis_File vf;
+    ASSERT_EQ(ov_fopen(file.c_str(), &vf), 0) << file;
+    const vorbis_info* info = ov_info(&vf, -1);
+    ASSERT_NE(info, nullptr);
+    const int channels = info->channels;
+    const long rate = info->rate;
+    std::vector<float> first;  // channel 0
+    float** pcm = nullptr;
+    int section = 0;
+    for (long got; (got = ov_read_float(&vf, &pcm, 4096, &section)) > 0;)
+        for (long i = 0; i < got; ++i) first.push_back(pcm[0][i]);
+    ov_clear(&vf);
+    ASSERT_GE(channels, 1);
+    ASSERT_GT(first.size(), 2u);
+    EXPECT_GE(static_cast<double>(first.size()) / static_cast<double>(rate), 60.0) << "at least a minute";
+
+    std::vector<float> steps;
+    for (size_t i = 0; i + 1 < first.size(); ++i) steps.push_back(std::abs(first[i + 1] - first[i]));
+    std::nth_element(steps.begin(), steps.begin() + static_cast<long>(steps.size() * 999 / 1000), steps.end());
+    const float loudStep = steps[steps.size() * 999 / 1000];
+    const float seam = std::abs(first.front() - first.back());
+    EXPECT_GT(loudStep, 0.0f) << "the music is not silent";
+    EXPECT_LT(seam, loudStep) << "the loop point jumps by more than the music ever moves";
+}
+
 TEST(AudioClipTest, NamesAndJson) {
-    EXPECT_EQ(AudioClip("Sound/DropInCup.wav").name(), "DropInCup");
+    EXPECT_EQ(AudioClip("Sound/DropInCup.ogg").name(), "DropInCup");
     EXPECT_EQ(AudioClip("click").name(), "click");
     AudioClip c;
     LoadContext ctx("clip.json");
