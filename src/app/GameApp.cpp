@@ -23,6 +23,8 @@
 #include <iostream>
 #include <random>
 
+#include <unistd.h>
+
 #include <spdlog/spdlog.h>
 
 #include "engine/app/AutomationDriver.h"
@@ -192,7 +194,12 @@ int GameApp::Run() {
     if (!Setup()) return noWindow_ ? kNoWindowExit : 2;
 
     if (!options_.script.empty()) {
-        if (options_.script == "-") return RunScriptNow(std::cin, std::cout);
+        if (options_.script == "-") {
+            // Read straight from the descriptor: a wait there ends on SIGTERM.
+            int rc = MakeDriver()->RunDescriptor(STDIN_FILENO, std::cout);
+            engine_->Shutdown();
+            return rc;
+        }
         std::ifstream in(options_.script);
         if (!in) {
             spdlog::error("cannot open script {}", options_.script);

@@ -1,11 +1,13 @@
 // The real game process, driven through its script interface.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,6 +62,22 @@ public:
         kill(pid_, SIGKILL);
         Wait();
     }
+    // Sends `sig` with the script pipe still open and waits at most `limit`
+    // for the exit; the exit code, or -2 when the game had to be killed.
+    int SignalAndWait(int sig, std::chrono::milliseconds limit) {
+        kill(pid_, sig);
+        auto deadline = std::chrono::steady_clock::now() + limit;
+        int status = 0;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        Kill9();
+        return -2;
+    }
     int CloseAndWait() {
         fclose(toGame_);
         toGame_ = nullptr;
@@ -95,6 +113,32 @@ TEST(GameProcess, PreferencesSurviveKill9AfterTheFramesCommit) {
     }
     fs::remove_all(dir);
 }
+
+// A game idle on its script pipe (no frame running to see the flag) still
+// stops on SIGTERM or SIGINT, and what was set since the last commit is kept.
+class GameProcessSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(GameProcessSignal, EndsAWaitOnTheScriptPipeAndCommits) {
+    fs::path dir = TempDir();
+    {
+        GameProcess game(dir);
+        EXPECT_EQ(game.Send("frames 1")["ok"], true);
+        EXPECT_EQ(game.Send("pref set key_playerCoin int 120")["ok"], true);  // not committed yet
+        // The limit only keeps a game that ignores the signal from hanging the test.
+        EXPECT_EQ(game.SignalAndWait(GetParam(), std::chrono::seconds(10)), 0);
+    }
+    {
+        GameProcess game(dir);
+        EXPECT_EQ(game.Send("pref get key_playerCoin")["value"], 120);
+        EXPECT_EQ(game.CloseAndWait(), 0);
+    }
+    fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, GameProcessSignal, ::testing::Values(SIGTERM, SIGINT),
+                         [](const ::testing::TestParamInfo<int>& i) {
+                             return std::string(i.param == SIGTERM ? "Sigterm" : "Sigint");
+                         });
 
 TEST(GameProcess, PreferencesSurviveANormalRestart) {
     fs::path dir = TempDir();
