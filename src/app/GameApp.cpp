@@ -158,7 +158,7 @@ bool GameApp::Setup() {
     while (ui.ShowingViewCount() > 0) ui.CloseUI(ui.showingViews().front());
     engine::PrefabLoader loader(assets);
     try {
-        loader.LoadSceneFile(engine_->scene(), engine_->templates(), std::filesystem::path(assets) / options_.scene);
+        loader.LoadSceneAsset(engine_->scene(), engine_->templates(), options_.scene);
     } catch (const engine::LoadError& e) {
         spdlog::error("{}", e.what());
         return false;

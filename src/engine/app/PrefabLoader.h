@@ -40,9 +40,16 @@ public:
 
     // Loads a scene file's objects into a live scene; returns the new roots.
     std::vector<GameObject*> LoadSceneFile(Scene& live, Scene& templates, const std::filesystem::path& file);
+    // The same for a scene named by its path under the asset folder
+    // ("scenes/main.json"); a path that leaves the folder throws LoadError.
+    std::vector<GameObject*> LoadSceneAsset(Scene& live, Scene& templates, const std::string& scenePath);
     std::vector<GameObject*> LoadScene(Scene& live, Scene& templates, const Json& j, const std::string& fileLabel);
 
+    // Reads and parses a JSON file: a regular file of at most kMaxJsonBytes
+    // (a device, a pipe or a folder is refused before anything is read).
     static Json ReadJsonFile(const std::filesystem::path& file);
+    // The largest packaged file is about 26 KB.
+    static constexpr size_t kMaxJsonBytes = 16u << 20;
 
 private:
     GameObject* BuildObject(Scene& templates, const Json& j, GameObject* parent, LoadContext& ctx, int depth);
