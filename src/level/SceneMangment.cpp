@@ -209,7 +209,9 @@ engine::GameObject* SceneMangment::StartWith(bool isFromShop, const std::optiona
     }
     int cur = CurLevel();
     int count = static_cast<int>(LevelList.size());
-    engine::GameObject* level = nullptr;
+    // A handle: the skin swap below may destroy the level's root itself (a
+    // level whose root is a container or a ball).
+    engine::Ref<engine::GameObject> level;
     // A retry of a level started by name rebuilds that one.
     std::optional<std::string> named = forced;
     if (!named && isReStar) named = namedTemplate_;
@@ -231,10 +233,13 @@ engine::GameObject* SceneMangment::StartWith(bool isFromShop, const std::optiona
     if (engine::Text* text = LevelText.Get()) text->SetText(LevelLabel(cur + 1));
     ApplySkipButtonRule();
     isReStar = false;
+    const bool built = level.Get() != nullptr;
     ChangeModel();
+    // A swapped root leaves its copy as the level.
+    if (built && !level) level = CurrentLevel();
     ApplyKeyRule(cur);
     // After the skins and the key rule: the camera fits what is left on screen.
-    if (LevelCamera* camera = LevelCamera::Main()) camera->FitLevel(level);
+    if (LevelCamera* camera = LevelCamera::Main()) camera->FitLevel(level.Get());
     if (BackgroundColor* bg = Obj_backgroundColor.Get() ? Obj_backgroundColor.Get() : BackgroundColor::Instance())
         bg->RandomColor();
     if (needPlayDefaultVideo) {
@@ -250,7 +255,7 @@ engine::GameObject* SceneMangment::StartWith(bool isFromShop, const std::optiona
         if (sdk) sdk->OnUnlockStage(std::to_string(cur + 1));
         prefs.SetInt("OnUnlockStage", cur);
     }
-    return level;
+    return level.Get();
 }
 
 void SceneMangment::ApplySkipButtonRule() {
@@ -310,11 +315,12 @@ void SceneMangment::ChangeModel() {
 }
 
 void SceneMangment::SwapModels(uint32_t skinId, bool containers) {
-    std::vector<engine::GameObject*> targets;
+    // Handles: a target nested in another goes with it when that one is replaced.
+    std::vector<engine::Ref<engine::GameObject>> targets;
     if (containers) {
-        for (auto* c : scene()->FindObjectsOfType<BucketsManager>()) targets.push_back(c->gameObject());
+        for (auto* c : scene()->FindObjectsOfType<BucketsManager>()) targets.emplace_back(c->gameObject());
     } else {
-        for (auto* c : scene()->FindObjectsOfType<BallsController>()) targets.push_back(c->gameObject());
+        for (auto* c : scene()->FindObjectsOfType<BallsController>()) targets.emplace_back(c->gameObject());
     }
     if (targets.empty()) return;
     std::optional<std::string> modelName = SkinModelName(skinId);
@@ -323,7 +329,9 @@ void SceneMangment::SwapModels(uint32_t skinId, bool containers) {
     ResourceManager* resources = ResourceManager::Instance();
     auto model = resources ? resources->LoadModel(*modelName) : nullptr;
     if (!model || !model->root.Get()) return;
-    for (engine::GameObject* old : targets) {
+    for (const auto& target : targets) {
+        engine::GameObject* old = target.Get();
+        if (!old) continue;
         engine::Transform* parent = old->transform()->parent();
         engine::Vector3 pos = old->transform()->localPosition();
         engine::Quaternion rot = old->transform()->localRotation();
