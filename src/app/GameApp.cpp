@@ -208,16 +208,22 @@ int GameApp::Run() {
         return RunScriptNow(in, std::cout);
     }
 
-    if (options_.headless) {
-        double limit = options_.runSeconds > 0 ? options_.runSeconds : 10.0;
-        engine_->RunFor(static_cast<float>(limit));
-        spdlog::info("headless run finished after {:.1f} s of game time, {} frames", engine::Time::time(),
-                     engine::Time::frameCount());
+    // Packaged content refused at start-up (a table or level that breaks the
+    // rules) ends the run with its message and exit code 2, not an abort.
+    try {
+        if (options_.headless) {
+            double limit = options_.runSeconds > 0 ? options_.runSeconds : 10.0;
+            engine_->RunFor(static_cast<float>(limit));
+            spdlog::info("headless run finished after {:.1f} s of game time, {} frames", engine::Time::time(),
+                         engine::Time::frameCount());
+        } else {
+            engine_->Run();
+        }
+    } catch (const engine::LoadError& e) {
+        spdlog::error("cupdrop: cannot go on: {}", e.what());
         engine_->Shutdown();
-        return 0;
+        return 2;
     }
-
-    engine_->Run();
     engine_->Shutdown();
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "config/BoxTableCheck.h"
 #include "config/ConfigLoadTool.h"
 #include "engine/core/Random.h"
 #include "progress/PlayerData.h"
@@ -11,7 +12,11 @@ using namespace Assets::Config;
 void ConfigManager::LoadConfig() {
     ConstStringData = ConfigLoadTool::LoadConfig<ConstStringDataConfig, Assets::Config::ConstStringData>();
     ShopData = ConfigLoadTool::LoadShopConfig();
-    BoxData = ConfigLoadTool::LoadConfig<BoxDataConfig, Assets::Config::BoxData>();
+    auto box = ConfigLoadTool::LoadConfig<BoxDataConfig, Assets::Config::BoxData>();
+    // A refused table is not kept: the error reaches the start-up.
+    BoxData.reset();
+    if (box) CheckBoxTable(*box, "Config/BoxData");
+    BoxData = std::move(box);
 }
 
 std::vector<std::shared_ptr<Assets::Config::BoxData>> ConfigManager::GetBoxDataByType(int type) const {

@@ -20,6 +20,7 @@
 #include "level/BucketsManager.h"
 #include "level/GameManager.h"
 #include "level/LevelCamera.h"
+#include "level/LevelTemplateCheck.h"
 #include "progress/PlayerData.h"
 #include "screens/LevelCompletedUI.h"
 #include "sdk/GameADManager.h"
@@ -32,27 +33,6 @@ std::string LevelLabel(int number) { return CommonFunction::GetConstString(1, EA
 
 PlayerData* Data() { return PlayerData::Instance(); }
 int CurLevel() { return Data() ? Data()->GetCurLevel() : 0; }
-
-bool AnyInSubtree(const engine::GameObject& g, const std::function<bool(const engine::GameObject&)>& test) {
-    if (test(g)) return true;
-    for (size_t i = 0; i < g.childCount(); ++i)
-        if (AnyInSubtree(*g.child(i), test)) return true;
-    return false;
-}
-
-// A level needs a container to turn and balls to pour.
-void CheckLevelTemplate(const engine::GameObject& tmpl, const std::string& file) {
-    bool container = AnyInSubtree(tmpl, [](const engine::GameObject& g) {
-        return g.GetComponent<BucketsManager>() != nullptr || g.CompareTag("Player");
-    });
-    if (!container)
-        throw engine::LoadError(file + ": the level has no container (an object with a BucketsManager, or turned "
-                                       "objects tagged \"Player\")");
-    bool balls = AnyInSubtree(tmpl, [](const engine::GameObject& g) {
-        return g.CompareTag("Ball") && g.GetComponent<BallsController>() != nullptr;
-    });
-    if (!balls) throw engine::LoadError(file + ": the level has no balls (objects tagged \"Ball\" with a BallsController)");
-}
 
 // The shop's model name for a skin id, or none when the table lacks it.
 std::optional<std::string> SkinModelName(uint32_t id) {
@@ -173,6 +153,7 @@ engine::GameObject* SceneMangment::BuildLevel(const std::string& templateName) {
     if (!tmpl) {
         try {
             engine::PrefabLoader loader(engine::ResourceLoader::Instance().root());
+            loader.SetObjectLimit(LevelLimits::kMaxObjects);
             tmpl = loader.LoadPrefab(templates, templateName);
             if (tmpl) {
                 tmpl->SetName(templateName);

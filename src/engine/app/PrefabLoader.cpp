@@ -62,6 +62,7 @@ GameObject* PrefabLoader::LoadPrefab(Scene& templates, const std::string& name) 
     Json j = source_(name, label);
     if (std::find(nesting_.begin(), nesting_.end(), name) != nesting_.end())
         throw LoadError(label + ": prefab includes itself");
+    if (nesting_.empty()) objectsBuilt_ = 0;
     nesting_.push_back(name);
     try {
         GameObject* g = BuildPrefab(templates, j, label);
@@ -139,6 +140,8 @@ void PrefabLoader::DropRootsFrom(Scene& templates, size_t firstIndex) {
 GameObject* PrefabLoader::BuildObject(Scene& templates, const Json& j, GameObject* parent, LoadContext& ctx,
                                       int depth) {
     if (depth > 64) ctx.Fail("objects nested too deeply");
+    if (objectLimit_ != 0 && ++objectsBuilt_ > objectLimit_)
+        ctx.Fail("refused, more than " + std::to_string(objectLimit_) + " objects");
     if (!j.is_object()) ctx.Fail("expected an object");
     static const char* kKeys[] = {"name", "tag", "layer", "active", "transform", "components", "children", "prefab"};
     for (auto it = j.begin(); it != j.end(); ++it)

@@ -33,6 +33,9 @@ public:
 
     explicit PrefabLoader(std::filesystem::path assetRoot);
     void SetSource(Source source) { source_ = std::move(source); }
+    // A prefab that would build more than `limit` objects (nested prefabs
+    // included) is refused with a LoadError before it grows further; 0: no limit.
+    void SetObjectLimit(size_t limit) { objectLimit_ = limit; }
 
     // Builds a template in the (non-live) templates scene and returns its root.
     GameObject* LoadPrefab(Scene& templates, const std::string& name);
@@ -62,6 +65,8 @@ private:
     std::filesystem::path assetRoot_;
     Source source_;
     std::vector<std::string> nesting_;  // prefab names being built, to catch loops
+    size_t objectLimit_ = 0;
+    size_t objectsBuilt_ = 0;  // by the outermost LoadPrefab under way
 };
 
 }  // namespace engine
