@@ -36,7 +36,7 @@ void CheckNumbers(const engine::Json& j, const std::string& field, const std::st
     } else if (j.is_number()) {
         const double v = j.get<double>();
         if (!std::isfinite(v) || std::fabs(v) > LevelLimits::kMaxMagnitude)
-            Refuse(file, where, fmt::format("{} is {}; a level's numbers lie within ±{}", field, v, LevelLimits::kMaxMagnitude));
+            Refuse(file, where, fmt::format("{} is {:g}; a level's numbers lie within ±{:g}", field, v, LevelLimits::kMaxMagnitude));
     }
 }
 
