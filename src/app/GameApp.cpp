@@ -24,6 +24,8 @@
 #include <iostream>
 #include <random>
 
+#include <unistd.h>
+
 #include <spdlog/spdlog.h>
 
 #include "engine/app/AutomationDriver.h"
@@ -181,7 +183,7 @@ bool GameApp::Setup() {
     while (ui.ShowingViewCount() > 0) ui.CloseUI(ui.showingViews().front());
     engine::PrefabLoader loader(assets);
     try {
-        loader.LoadSceneFile(engine_->scene(), engine_->templates(), std::filesystem::path(assets) / options_.scene);
+        loader.LoadSceneAsset(engine_->scene(), engine_->templates(), options_.scene);
     } catch (const engine::LoadError& e) {
         spdlog::error("{}", e.what());
         return false;
@@ -217,7 +219,12 @@ int GameApp::Run() {
     if (!Setup()) return noWindow_ ? kNoWindowExit : 2;
 
     if (!options_.script.empty()) {
-        if (options_.script == "-") return RunScriptNow(std::cin, std::cout);
+        if (options_.script == "-") {
+            // Read straight from the descriptor: a wait there ends on SIGTERM.
+            int rc = MakeDriver()->RunDescriptor(STDIN_FILENO, std::cout);
+            engine_->Shutdown();
+            return rc;
+        }
         std::ifstream in(options_.script);
         if (!in) {
             spdlog::error("cannot open script {}", options_.script);
@@ -226,16 +233,22 @@ int GameApp::Run() {
         return RunScriptNow(in, std::cout);
     }
 
-    if (options_.headless) {
-        double limit = options_.runSeconds > 0 ? options_.runSeconds : 10.0;
-        engine_->RunFor(static_cast<float>(limit));
-        spdlog::info("headless run finished after {:.1f} s of game time, {} frames", engine::Time::time(),
-                     engine::Time::frameCount());
+    // Packaged content refused at start-up (a table or level that breaks the
+    // rules) ends the run with its message and exit code 2, not an abort.
+    try {
+        if (options_.headless) {
+            double limit = options_.runSeconds > 0 ? options_.runSeconds : 10.0;
+            engine_->RunFor(static_cast<float>(limit));
+            spdlog::info("headless run finished after {:.1f} s of game time, {} frames", engine::Time::time(),
+                         engine::Time::frameCount());
+        } else {
+            engine_->Run();
+        }
+    } catch (const engine::LoadError& e) {
+        spdlog::error("cupdrop: cannot go on: {}", e.what());
         engine_->Shutdown();
-        return 0;
+        return 2;
     }
-
-    engine_->Run();
     engine_->Shutdown();
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "config/BoxTableCheck.h"
 #include "config/ConfigLoadTool.h"
 #include "engine/core/Random.h"
 #include "engine/platform/PreferencesStore.h"
@@ -40,7 +41,11 @@ std::string JoinIds(const std::vector<uint32_t>& ids) {
 void ConfigManager::LoadConfig() {
     ConstStringData = ConfigLoadTool::LoadConfig<ConstStringDataConfig, Assets::Config::ConstStringData>();
     ShopData = ConfigLoadTool::LoadShopConfig();
-    BoxData = ConfigLoadTool::LoadConfig<BoxDataConfig, Assets::Config::BoxData>();
+    auto box = ConfigLoadTool::LoadConfig<BoxDataConfig, Assets::Config::BoxData>();
+    // A refused table is not kept: the error reaches the start-up.
+    BoxData.reset();
+    if (box) CheckBoxTable(*box, "Config/BoxData");
+    BoxData = std::move(box);
     // Without a store there is no journal to read (a tool that only wants the texts).
     if (engine::PreferencesStore::HasInstance()) FinishUnsavedItems();
 }

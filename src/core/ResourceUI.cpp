@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/core/Math.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
@@ -174,9 +175,11 @@ void ResourceUI::OnPulseUpdate(int coinNum) {
     const int c = StoredCoinCount();
     const float s = coin->transform()->localScale().x;
     if (s > _lastPulseScale) {
-        coin->SetText(std::to_string(c + static_cast<int>((s - 1.0f) * static_cast<float>(coinNum) * 10.0f)));
+        // Near the top of the range the count stops at the largest balance.
+        const auto counted = static_cast<int64_t>((s - 1.0f) * static_cast<float>(coinNum) * 10.0f);
+        coin->SetText(std::to_string(engine::SaturatingAdd(c, counted)));
         _lastPulseScale = s;
     } else {
-        coin->SetText(std::to_string(c + coinNum));
+        coin->SetText(std::to_string(engine::SaturatingAdd(c, coinNum)));
     }
 }

@@ -45,7 +45,8 @@ void Scheduler::RunDue(std::vector<Slot<E>>& list, size_t index) {
     }
     // A copy, as the callee may grow the list and move its storage.
     OnScheduler callback = list[index].entry.Callback;
-    callback();
+    // A callback that throws still retires or moves on like one that returned.
+    engine::RunGuarded("A scheduled callback", callback);
     Slot<E>& slot = list[index];
     if (slot.removed) return;  // the callee removed it itself
     if (!slot.entry.IsLoop) {
@@ -88,7 +89,7 @@ void Scheduler::Update() {
             continue;
         }
         OnScheduler callback = _updateScheduler[i].entry;
-        callback();
+        engine::RunGuarded("A scheduled callback", callback);
     }
 }
 

@@ -20,6 +20,7 @@
 #include "level/BucketsManager.h"
 #include "level/GameManager.h"
 #include "level/LevelCamera.h"
+#include "level/LevelTemplateCheck.h"
 #include "progress/PlayerData.h"
 #include "screens/LevelCompletedUI.h"
 #include "sdk/GameADManager.h"
@@ -33,27 +34,6 @@ std::string LevelLabel(int number) { return CommonFunction::ScreenText(1) + std:
 
 PlayerData* Data() { return PlayerData::Instance(); }
 int CurLevel() { return Data() ? Data()->GetCurLevel() : 0; }
-
-bool AnyInSubtree(const engine::GameObject& g, const std::function<bool(const engine::GameObject&)>& test) {
-    if (test(g)) return true;
-    for (size_t i = 0; i < g.childCount(); ++i)
-        if (AnyInSubtree(*g.child(i), test)) return true;
-    return false;
-}
-
-// A level needs a container to turn and balls to pour.
-void CheckLevelTemplate(const engine::GameObject& tmpl, const std::string& file) {
-    bool container = AnyInSubtree(tmpl, [](const engine::GameObject& g) {
-        return g.GetComponent<BucketsManager>() != nullptr || g.CompareTag("Player");
-    });
-    if (!container)
-        throw engine::LoadError(file + ": the level has no container (an object with a BucketsManager, or turned "
-                                       "objects tagged \"Player\")");
-    bool balls = AnyInSubtree(tmpl, [](const engine::GameObject& g) {
-        return g.CompareTag("Ball") && g.GetComponent<BallsController>() != nullptr;
-    });
-    if (!balls) throw engine::LoadError(file + ": the level has no balls (objects tagged \"Ball\" with a BallsController)");
-}
 
 // The shop's model name for a skin id, or none when the table lacks it.
 std::optional<std::string> SkinModelName(uint32_t id) {
@@ -174,6 +154,7 @@ engine::GameObject* SceneMangment::BuildLevel(const std::string& templateName) {
     if (!tmpl) {
         try {
             engine::PrefabLoader loader(engine::ResourceLoader::Instance().root());
+            loader.SetObjectLimit(LevelLimits::kMaxObjects);
             tmpl = loader.LoadPrefab(templates, templateName);
             if (tmpl) {
                 tmpl->SetName(templateName);
@@ -211,7 +192,9 @@ engine::GameObject* SceneMangment::StartWith(bool isFromShop, const std::optiona
     }
     int cur = CurLevel();
     int count = static_cast<int>(LevelList.size());
-    engine::GameObject* level = nullptr;
+    // A handle: the skin swap below may destroy the level's root itself (a
+    // level whose root is a container or a ball).
+    engine::Ref<engine::GameObject> level;
     // A retry of a level started by name rebuilds that one.
     std::optional<std::string> named = forced;
     if (!named && isReStar) named = namedTemplate_;
@@ -233,10 +216,13 @@ engine::GameObject* SceneMangment::StartWith(bool isFromShop, const std::optiona
     if (engine::Text* text = LevelText.Get()) text->SetText(LevelLabel(cur + 1));
     ApplySkipButtonRule();
     isReStar = false;
+    const bool built = level.Get() != nullptr;
     ChangeModel();
+    // A swapped root leaves its copy as the level.
+    if (built && !level) level = CurrentLevel();
     ApplyKeyRule(cur);
     // After the skins and the key rule: the camera fits what is left on screen.
-    if (LevelCamera* camera = LevelCamera::Main()) camera->FitLevel(level);
+    if (LevelCamera* camera = LevelCamera::Main()) camera->FitLevel(level.Get());
     if (BackgroundColor* bg = Obj_backgroundColor.Get() ? Obj_backgroundColor.Get() : BackgroundColor::Instance())
         bg->RandomColor();
     if (needPlayDefaultVideo) {
@@ -252,7 +238,7 @@ engine::GameObject* SceneMangment::StartWith(bool isFromShop, const std::optiona
         if (sdk) sdk->OnUnlockStage(std::to_string(cur + 1));
         prefs.SetInt("OnUnlockStage", cur);
     }
-    return level;
+    return level.Get();
 }
 
 void SceneMangment::ApplySkipButtonRule() {
@@ -321,11 +307,12 @@ void SceneMangment::ChangeModel() {
 }
 
 void SceneMangment::SwapModels(uint32_t skinId, bool containers) {
-    std::vector<engine::GameObject*> targets;
+    // Handles: a target nested in another goes with it when that one is replaced.
+    std::vector<engine::Ref<engine::GameObject>> targets;
     if (containers) {
-        for (auto* c : scene()->FindObjectsOfType<BucketsManager>()) targets.push_back(c->gameObject());
+        for (auto* c : scene()->FindObjectsOfType<BucketsManager>()) targets.emplace_back(c->gameObject());
     } else {
-        for (auto* c : scene()->FindObjectsOfType<BallsController>()) targets.push_back(c->gameObject());
+        for (auto* c : scene()->FindObjectsOfType<BallsController>()) targets.emplace_back(c->gameObject());
     }
     if (targets.empty()) return;
     std::optional<std::string> modelName = SkinModelName(skinId);
@@ -334,7 +321,9 @@ void SceneMangment::SwapModels(uint32_t skinId, bool containers) {
     ResourceManager* resources = ResourceManager::Instance();
     auto model = resources ? resources->LoadModel(*modelName) : nullptr;
     if (!model || !model->root.Get()) return;
-    for (engine::GameObject* old : targets) {
+    for (const auto& target : targets) {
+        engine::GameObject* old = target.Get();
+        if (!old) continue;
         engine::Transform* parent = old->transform()->parent();
         engine::Vector3 pos = old->transform()->localPosition();
         engine::Quaternion rot = old->transform()->localRotation();

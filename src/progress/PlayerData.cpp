@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "core/ResourceUI.h"
+#include "engine/core/Math.h"
 #include "engine/platform/DeviceServices.h"
 #include "engine/platform/PreferencesStore.h"
 #include "sdk/InlandSdkTools.h"
@@ -58,7 +59,7 @@ int32_t PlayerData::GetLevelMinUseTime(int levelID) const {
 int32_t PlayerData::GetKeyNum() const { return PlayerPrefs().GetInt(key_keyNum); }
 
 void PlayerData::SetKey(int num) {
-    PlayerPrefs().SetInt(key_keyNum, GetKeyNum() + num);
+    PlayerPrefs().SetInt(key_keyNum, engine::SaturatingAdd(GetKeyNum(), num));
     RefreshCoinAndKeyDisplay();
 }
 
@@ -67,7 +68,7 @@ void PlayerData::SetKeyNum(int keyNum) { PlayerPrefs().SetInt(key_keyNum, keyNum
 int32_t PlayerData::GetPlayerCoin() const { return PlayerPrefs().GetInt(key_playerCoin); }
 
 void PlayerData::SetPlayerCoin(int num) {
-    PlayerPrefs().SetInt(key_playerCoin, GetPlayerCoin() + num);
+    PlayerPrefs().SetInt(key_playerCoin, engine::SaturatingAdd(GetPlayerCoin(), num));
     RefreshCoinAndKeyDisplay();
 }
 

@@ -115,4 +115,13 @@ TEST_F(DriverCommands, ScreenshotHeadlessWritesAPng) {
     EXPECT_EQ(std::string(sig + 1, 3), "PNG");
 }
 
+// A picture that could not be written whole is a failed command, never "ok".
+TEST_F(DriverCommands, AScreenshotThatCannotBeWrittenFails) {
+    for (const std::string& file : std::vector<std::string>{"/dev/full", (root / "no_such_folder" / "shot.png").string()}) {
+        auto r = Run("frames 2\nscreenshot " + file + "\n");
+        ASSERT_EQ(r.size(), 2u) << file;
+        EXPECT_EQ(r[1]["ok"], false) << file << ": " << r[1].dump();
+    }
+}
+
 }  // namespace

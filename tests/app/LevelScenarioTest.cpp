@@ -346,6 +346,26 @@ TEST_F(LevelScenario, ALevelWithoutContainerOrBallsIsALoadErrorNamingTheFile) {
     EXPECT_EQ(One("level ../scenes/main", true)["ok"], false) << "names stay inside the asset folder";
 }
 
+// A template whose root is itself a container or a ball: the skin swap at the
+// level start replaces the root, and the level is the copy that took its place.
+class SwappedRoot : public GameScenario {
+protected:
+    bool WithSkins() const override { return true; }
+};
+
+TEST_F(SwappedRoot, ALevelWhoseRootTheSkinSwapReplacesIsItsCopy) {
+    // The first level start has loaded the equipped skins' models as templates.
+    for (const char* name : {"prefab/Model/char_1001", "prefab/Model/pin_2001"}) {
+        Json r = One(std::string("level ") + name);
+        ASSERT_EQ(r["ok"], true) << name << ": " << r.dump();
+        const std::string path = r["level"].get<std::string>();
+        EXPECT_EQ(path.rfind("/LevelParent/", 0), 0u) << path;
+        EXPECT_EQ(One("find " + path)["ok"], true) << path;
+        One("step 5");
+        EXPECT_EQ(State()["template"], name);
+    }
+}
+
 // The list of showing screens outlives a game; the next game must not start
 // with the container blocked by a screen of the last one.
 TEST(GameSetUp, AScreenLeftOpenByAnEarlierGameDoesNotBlockTheNext) {

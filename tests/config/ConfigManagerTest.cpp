@@ -1,5 +1,7 @@
 #include "config/ConfigManager.h"
 
+#include <array>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -399,6 +401,64 @@ TEST_F(ConfigManagerTest, PackagedTableOfAnotherClassIsAnError) {
                   "Assets.Config.BoxDataConfig, not Assets.Config.ShopDataConfig");
     }
     EXPECT_EQ((ConfigLoadTool::LoadConfig<TestConfigDataConfig, TestConfigData>()), nullptr);
+}
+
+// The draws rely on the box table's shape and amounts: a table that breaks them
+// is refused at load with the rule it breaks, and is not kept.
+TEST_F(ConfigManagerTest, ABoxTableThatBreaksItsRulesIsRefusedAtLoad) {
+    using Row = std::array<int, 4>;  // ID, Num, Rate, Type
+    const std::vector<Row> good = {{1, 50, 60, 1}, {2, 100, 50, 1}, {3, 200, 45, 1}, {4, 500, 0, 2}, {5, 80, 0, 3}};
+    auto with = [&](size_t index, Row row) {
+        auto rows = good;
+        rows[index] = row;
+        return rows;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Row> rows;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"empty", {}, "0 records"},
+        {"negative coins", with(4, {5, -80, 0, 3}), "record 5 pays -80 coins"},
+        {"negative tier coins", with(0, {1, -1, 60, 1}), "record 1 pays -1 coins"},
+        {"too many coins", with(3, {4, 1000001, 0, 2}), "record 4 pays 1000001 coins"},
+        {"negative weight", with(1, {2, 100, -50, 1}), "record 2 has the weight -50"},
+        {"a tier that is not one", with(2, {3, 200, 45, 3}), "record 3 is of type 3"},
+        {"two records", {{1, 50, 60, 1}, {4, 500, 0, 2}}, "record 4 is of type 2"},
+        {"no best prize", with(3, {4, 500, 0, 3}), "no record of type 2"},
+        {"no level prize", with(4, {5, 80, 0, 2}), "no record of type 3"},
+        {"weights past 32 bits",
+         {{1, 1, 1000000, 1}, {2, 1, 1000000, 1}, {3, 1, 1000000, 1}, {4, 1, 0, 2}, {5, 1, 0, 3}},
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BoxDataConfig box;
+        for (const Row& r : c.rows) {
+            auto record = std::make_shared<BoxData>();
+            record->ID = static_cast<uint32_t>(r[0]);
+            record->Num = r[1];
+            record->Rate = r[2];
+            record->Type = r[3];
+            box.AddData(record);
+        }
+        Package(box, "BoxData");
+        if (!c.says) {
+            // Three tiers of a million each still add up within 32 bits.
+            EXPECT_NO_THROW(Manager().LoadConfig());
+            continue;
+        }
+        try {
+            Manager().LoadConfig();
+            ADD_FAILURE() << "no error";
+        } catch (const engine::LoadError& e) {
+            const std::string what = e.what();
+            EXPECT_EQ(what.rfind("Config/BoxData: refused, ", 0), 0u) << what;
+            EXPECT_NE(what.find(c.says), std::string::npos) << what;
+        }
+        EXPECT_EQ(Manager().BoxData, nullptr) << "a refused table is not kept";
+    }
 }
 
 std::shared_ptr<GachaPoolItem> Entry(uint32_t id, bool got) {

@@ -1,5 +1,6 @@
 #include "core/ResourceUI.h"
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -204,6 +205,28 @@ TEST_F(ResourceUITest, CoinFliesToTheCounterThenCountsUpWhileThePulseGrows) {
     EXPECT_FLOAT_EQ(coinText->transform()->localScale().x, 1.0f);
     // The display never pays out: the store still has 120.
     EXPECT_EQ(PreferencesStore::Instance().GetInt("key_playerCoin"), 120);
+}
+
+// A balance near the top of the range: the count stops at the largest balance.
+TEST_F(ResourceUITest, ThePulseCountsUpToTheLargestBalanceAndNoFurther) {
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    for (int coinNum : {500, kMax}) {
+        PreferencesStore::Instance().SetInt("key_playerCoin", kMax - 100);
+        ResourceUI* ui = top->GetComponent<ResourceUI>() ? top->GetComponent<ResourceUI>() : Wake();
+        screenCoin->SetActive(true);
+        ui->TweenGetCoin(screenCoin->transform(), coinNum);
+        StepUntilLanded();
+        int64_t last = kMax - 100;
+        int frames = 0;
+        while (ui->tempTween.IsActive() && frames++ < 600) {
+            tweens.Update(kResourceUIFrame);
+            const int64_t shown = std::stoll(coinText->text());
+            EXPECT_GE(shown, last) << coinNum;
+            EXPECT_LE(shown, kMax) << coinNum;
+            last = shown;
+        }
+        EXPECT_EQ(coinText->text(), std::to_string(kMax)) << coinNum;
+    }
 }
 
 TEST_F(ResourceUITest, CoinFlightWithoutCallbackCompletes) {

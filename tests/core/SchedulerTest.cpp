@@ -1,6 +1,8 @@
 #include "core/Scheduler.h"
 
+#include <algorithm>
 #include <functional>
+#include <stdexcept>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 
@@ -56,6 +59,35 @@ protected:
     Scheduler scheduler;
     std::vector<std::string> log;
 };
+
+// A callback that throws is logged and otherwise ends like one that returned:
+// a one-shot entry is retired, a looping one moves on, and the rest of the
+// step still runs.
+TEST_F(SchedulerTest, ACallbackThatThrowsIsLoggedAndTheStepGoesOn) {
+    engine::Log::Init(true);
+    engine::Log::ClearCaptured();
+    auto throwing = [](Probe* p) { p->action = [] { throw std::runtime_error("boom"); }; };
+    Probe* once = MakeProbe("once");
+    Probe* loop = MakeProbe("loop");
+    Probe* every = MakeProbe("every");
+    Probe* fine = MakeProbe("fine");
+    throwing(once);
+    throwing(loop);
+    throwing(every);
+    StepAt(0.0);
+    scheduler.AddTimer(0.5f, false, fine->Callback());
+    scheduler.AddTimer(0.5f, false, once->Callback());
+    scheduler.AddFrame(1, true, loop->Callback());
+    scheduler.AddUpdator(every->Callback());
+    EXPECT_NO_THROW(StepAt(0.6));
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"loop", "once", "fine", "every"}));
+    EXPECT_TRUE(scheduler.TimeEntries().empty()) << "both one-shot timers are retired";
+    ASSERT_EQ(scheduler.FrameEntries().size(), 1u);
+    EXPECT_NO_THROW(StepAt(0.7));
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"loop", "every"}));
+    auto lines = engine::Log::TakeCaptured();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "error: A scheduled callback failed: boom"), 5);
+}
 
 TEST_F(SchedulerTest, OneStepRunsFrameEntriesThenTimersNewestFirstThenUpdators) {
     Probe* older = MakeProbe("timerOld");

@@ -1,5 +1,6 @@
 #include "progress/PlayerData.h"
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -116,6 +117,32 @@ TEST_F(PlayerDataTest, KeysAndCoinsAddSignedAmountsWithoutBounds) {
     EXPECT_EQ(store().GetInt("key_playerCoin"), -30);
     data->SetKeyNum(7);
     EXPECT_EQ(store().GetInt("key_keyNum"), 7);
+}
+
+// Near the ends of the 32-bit range the counters stop there instead of
+// wrapping round to the other sign.
+TEST_F(PlayerDataTest, KeysAndCoinsStopAtTheEndsOfTheirRange) {
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    struct Case {
+        int32_t stored;
+        int add;
+        int32_t expected;
+    };
+    for (const Case& c : std::vector<Case>{{kMax - 10, 100, kMax},
+                                           {kMax, kMax, kMax},
+                                           {kMax, -1, kMax - 1},
+                                           {kMin + 5, -100, kMin},
+                                           {kMin, kMin, kMin},
+                                           {kMax, kMin, -1},
+                                           {2000000000, 147483647, kMax}}) {
+        store().SetInt("key_playerCoin", c.stored);
+        data->SetPlayerCoin(c.add);
+        EXPECT_EQ(data->GetPlayerCoin(), c.expected) << c.stored << " + " << c.add;
+        store().SetInt("key_keyNum", c.stored);
+        data->SetKey(c.add);
+        EXPECT_EQ(data->GetKeyNum(), c.expected) << c.stored << " + " << c.add << " keys";
+    }
 }
 
 TEST_F(PlayerDataTest, PerLevelTimesUseTheirOwnKeysAndTheBestTimeOnlyImproves) {

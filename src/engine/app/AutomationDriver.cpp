@@ -1,12 +1,20 @@
 #include "engine/app/AutomationDriver.h"
 
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <istream>
 #include <ostream>
 
+#include <spdlog/spdlog.h>
+
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/platform/ShutdownSignal.h"
 
 namespace engine {
 
@@ -140,9 +148,53 @@ int AutomationDriver::Run(std::istream& script, std::ostream& out) {
     std::string line;
     int n = 0;
     bool failed = false;
-    while (std::getline(script, line)) {
+    while (!ShutdownSignal::Requested() && std::getline(script, line)) {
         ++n;
         if (!RunLine(line, n, out, failed)) break;
+    }
+    return failed ? 1 : 0;
+}
+
+int AutomationDriver::RunDescriptor(int fd, std::ostream& out) {
+    std::string pending;  // bytes read past the last complete line
+    int n = 0;
+    bool failed = false;
+    bool atEnd = false;
+    char buf[4096];
+    while (!ShutdownSignal::Requested()) {
+        // Every complete line already read runs before the next wait.
+        size_t eol;
+        while ((eol = pending.find('\n')) != std::string::npos) {
+            std::string line = pending.substr(0, eol);
+            pending.erase(0, eol + 1);
+            ++n;
+            if (!RunLine(line, n, out, failed)) return failed ? 1 : 0;
+            if (ShutdownSignal::Requested()) return failed ? 1 : 0;
+        }
+        if (atEnd) {
+            // Like getline: a last line without its newline still runs.
+            if (!pending.empty()) RunLine(pending, ++n, out, failed);
+            break;
+        }
+        const int wake = ShutdownSignal::WakeFd();
+        pollfd fds[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
+        // Without the wake pipe (the handler was never installed) the flag is
+        // looked at a few times a second instead.
+        int ready = poll(fds, wake >= 0 ? 2 : 1, wake >= 0 ? -1 : 250);
+        if (ready < 0 && errno != EINTR) {
+            spdlog::error("script: cannot wait for input: {}", std::strerror(errno));
+            return 1;
+        }
+        if (ready <= 0 || !(fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) continue;
+        ssize_t got = read(fd, buf, sizeof buf);
+        if (got > 0) {
+            pending.append(buf, static_cast<size_t>(got));
+        } else if (got == 0) {
+            atEnd = true;
+        } else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+            spdlog::error("script: cannot read: {}", std::strerror(errno));
+            return 1;
+        }
     }
     return failed ? 1 : 0;
 }

@@ -43,6 +43,10 @@ public:
     // Runs every line of the script; returns the process exit code (0: every
     // command succeeded).
     int Run(std::istream& script, std::ostream& out);
+    // The same from a descriptor (standard input, a pipe). The wait for the
+    // next line also ends on a SIGTERM or SIGINT (ShutdownSignal), so a run
+    // blocked on a silent pipe still stops at once and the caller commits.
+    int RunDescriptor(int fd, std::ostream& out);
     // One line; returns false when the run must stop (quit or error).
     bool RunLine(const std::string& line, int lineNumber, std::ostream& out, bool& failed);
 

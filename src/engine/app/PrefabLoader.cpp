@@ -1,8 +1,14 @@
 #include "engine/app/PrefabLoader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <cerrno>
+#include <cstring>
+
+#include "engine/platform/RelativePath.h"
 
 namespace engine {
 
@@ -17,12 +23,35 @@ PrefabLoader::PrefabLoader(std::filesystem::path assetRoot) : assetRoot_(std::mo
 }
 
 Json PrefabLoader::ReadJsonFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw LoadError(file.string() + ": cannot be opened");
-    std::stringstream ss;
-    ss << in.rdbuf();
+    // Non-blocking, so that opening a FIFO cannot hang; the checks are made on
+    // what was opened, not on the name.
+    int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) throw LoadError(file.string() + ": cannot be opened: " + std::strerror(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (fstat(fd, &st) != 0) throw LoadError(file.string() + ": cannot be read: " + std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) throw LoadError(file.string() + ": refused, not a regular file");
+    if (static_cast<uintmax_t>(st.st_size) > kMaxJsonBytes)
+        throw LoadError(file.string() + ": refused, " + std::to_string(st.st_size) + " bytes is more than the " +
+                        std::to_string(kMaxJsonBytes) + " a JSON asset may have");
+    std::string text;
+    text.resize(static_cast<size_t>(st.st_size) + 1);  // one more byte shows a file that grew
+    size_t have = 0;
+    while (have < text.size()) {
+        ssize_t got = read(fd, text.data() + have, text.size() - have);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) throw LoadError(file.string() + ": cannot be read: " + std::strerror(errno));
+        if (got == 0) break;
+        have += static_cast<size_t>(got);
+    }
+    if (have > static_cast<size_t>(st.st_size))
+        throw LoadError(file.string() + ": refused, the file changed while it was read");
+    text.resize(have);
     try {
-        return Json::parse(ss.str());
+        return Json::parse(text);
     } catch (const Json::parse_error& e) {
         throw LoadError(file.string() + ": not valid JSON: " + e.what());
     }
@@ -33,6 +62,7 @@ GameObject* PrefabLoader::LoadPrefab(Scene& templates, const std::string& name) 
     Json j = source_(name, label);
     if (std::find(nesting_.begin(), nesting_.end(), name) != nesting_.end())
         throw LoadError(label + ": prefab includes itself");
+    if (nesting_.empty()) objectsBuilt_ = 0;
     nesting_.push_back(name);
     try {
         GameObject* g = BuildPrefab(templates, j, label);
@@ -60,6 +90,14 @@ GameObject* PrefabLoader::BuildPrefab(Scene& templates, const Json& j, const std
 
 std::vector<GameObject*> PrefabLoader::LoadSceneFile(Scene& live, Scene& templates, const std::filesystem::path& file) {
     return LoadScene(live, templates, ReadJsonFile(file), file.string());
+}
+
+std::vector<GameObject*> PrefabLoader::LoadSceneAsset(Scene& live, Scene& templates, const std::string& scenePath) {
+    // The same rule as every other asset path.
+    if (!IsConfinedRelativePath(scenePath))
+        throw LoadError("scene \"" + scenePath + "\": refused, a scene is a relative path inside the asset folder " +
+                        assetRoot_.string());
+    return LoadSceneFile(live, templates, assetRoot_ / scenePath);
 }
 
 std::vector<GameObject*> PrefabLoader::LoadScene(Scene& live, Scene& templates, const Json& j,
@@ -102,6 +140,8 @@ void PrefabLoader::DropRootsFrom(Scene& templates, size_t firstIndex) {
 GameObject* PrefabLoader::BuildObject(Scene& templates, const Json& j, GameObject* parent, LoadContext& ctx,
                                       int depth) {
     if (depth > 64) ctx.Fail("objects nested too deeply");
+    if (objectLimit_ != 0 && ++objectsBuilt_ > objectLimit_)
+        ctx.Fail("refused, more than " + std::to_string(objectLimit_) + " objects");
     if (!j.is_object()) ctx.Fail("expected an object");
     static const char* kKeys[] = {"name", "tag", "layer", "active", "transform", "components", "children", "prefab"};
     for (auto it = j.begin(); it != j.end(); ++it)

@@ -33,6 +33,9 @@ public:
 
     explicit PrefabLoader(std::filesystem::path assetRoot);
     void SetSource(Source source) { source_ = std::move(source); }
+    // A prefab that would build more than `limit` objects (nested prefabs
+    // included) is refused with a LoadError before it grows further; 0: no limit.
+    void SetObjectLimit(size_t limit) { objectLimit_ = limit; }
 
     // Builds a template in the (non-live) templates scene and returns its root.
     GameObject* LoadPrefab(Scene& templates, const std::string& name);
@@ -40,9 +43,16 @@ public:
 
     // Loads a scene file's objects into a live scene; returns the new roots.
     std::vector<GameObject*> LoadSceneFile(Scene& live, Scene& templates, const std::filesystem::path& file);
+    // The same for a scene named by its path under the asset folder
+    // ("scenes/main.json"); a path that leaves the folder throws LoadError.
+    std::vector<GameObject*> LoadSceneAsset(Scene& live, Scene& templates, const std::string& scenePath);
     std::vector<GameObject*> LoadScene(Scene& live, Scene& templates, const Json& j, const std::string& fileLabel);
 
+    // Reads and parses a JSON file: a regular file of at most kMaxJsonBytes
+    // (a device, a pipe or a folder is refused before anything is read).
     static Json ReadJsonFile(const std::filesystem::path& file);
+    // The largest packaged file is about 26 KB.
+    static constexpr size_t kMaxJsonBytes = 16u << 20;
 
 private:
     GameObject* BuildObject(Scene& templates, const Json& j, GameObject* parent, LoadContext& ctx, int depth);
@@ -55,6 +65,8 @@ private:
     std::filesystem::path assetRoot_;
     Source source_;
     std::vector<std::string> nesting_;  // prefab names being built, to catch loops
+    size_t objectLimit_ = 0;
+    size_t objectsBuilt_ = 0;  // by the outermost LoadPrefab under way
 };
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -16,6 +17,23 @@
 #include "engine/core/Object.h"
 
 namespace engine {
+
+// Logs the exception being handled as "<what> failed: <message>". For the
+// callbacks of player input and timed sequences, where one fault must cost
+// that callback only, never the game.
+void ReportCallbackFailure(const char* what) noexcept;
+
+// Runs fn(); an exception it throws is reported and goes no further.
+template <class F>
+bool RunGuarded(const char* what, F&& fn) noexcept {
+    try {
+        fn();
+        return true;
+    } catch (...) {
+        ReportCallbackFailure(what);
+        return false;
+    }
+}
 
 template <class... Args>
 class Delegate {
@@ -163,6 +181,12 @@ public:
         for (auto& d : snapshot) d(args...);
     }
     void operator()(Args... args) const { Invoke(args...); }
+    // As Invoke, but a callee that throws is reported and the others still run.
+    void InvokeGuarded(const char* what, Args... args) const {
+        if (list_.empty()) return;
+        auto snapshot = list_;
+        for (auto& d : snapshot) RunGuarded(what, [&] { d(args...); });
+    }
 
 private:
     std::vector<DelegateType> list_;

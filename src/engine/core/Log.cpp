@@ -1,5 +1,7 @@
 #include "engine/core/Log.h"
 
+#include "engine/core/Delegate.h"
+
 #include <deque>
 #include <mutex>
 
@@ -7,6 +9,17 @@
 #include <spdlog/sinks/stdout_color_sinks.h>
 
 namespace engine {
+
+void ReportCallbackFailure(const char* what) noexcept {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        spdlog::error("{} failed: {}", what, e.what());
+    } catch (...) {
+        spdlog::error("{} failed", what);
+    }
+}
+
 namespace {
 
 // Keeps the last lines in memory; bounded so a chatty run cannot grow it forever.

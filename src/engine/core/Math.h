@@ -197,6 +197,15 @@ struct Matrix4x4 {
 };
 
 inline float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+
+// a + b held to the int32 range: a counter stops at its end instead of
+// wrapping round to the other sign.
+inline constexpr int32_t SaturatingAdd(int32_t a, int64_t b) {
+    constexpr int64_t lo = INT32_MIN, hi = INT32_MAX;
+    // b beyond twice the range saturates all the same, and a + b cannot overflow.
+    b = std::clamp(b, 2 * lo, 2 * hi);
+    return static_cast<int32_t>(std::clamp(static_cast<int64_t>(a) + b, lo, hi));
+}
 inline float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 inline bool Approximately(float a, float b) {
     return std::fabs(b - a) < std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), 1e-6f);

@@ -1,5 +1,6 @@
 #include "engine/render/Bitmap.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include <stb_image.h>
@@ -26,7 +27,23 @@ std::optional<Bitmap> Bitmap::Load(const std::string& path) {
 
 bool Bitmap::SavePng(const std::string& path) const {
     if (empty() || rgba.size() < static_cast<size_t>(width) * height * 4) return false;
-    return stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4) != 0;
+    // stb's own file writer ignores write errors; a full disk must not pass
+    // for a written picture, so every write, the flush and the close count.
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    struct Sink {
+        std::FILE* file;
+        bool ok = true;
+    } sink{f};
+    auto write = [](void* context, void* data, int size) {
+        auto* s = static_cast<Sink*>(context);
+        if (s->ok && size > 0 && std::fwrite(data, 1, static_cast<size_t>(size), s->file) != static_cast<size_t>(size))
+            s->ok = false;
+    };
+    bool ok = stbi_write_png_to_func(write, &sink, width, height, 4, rgba.data(), width * 4) != 0 && sink.ok;
+    ok = std::fflush(f) == 0 && ok;
+    ok = std::fclose(f) == 0 && ok;
+    return ok;
 }
 
 }  // namespace engine

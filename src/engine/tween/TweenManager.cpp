@@ -1,5 +1,7 @@
 #include "engine/tween/TweenManager.h"
 
+#include "engine/core/Delegate.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -21,7 +23,7 @@ bool Call(TweenCore& c, const std::function<void()>& fn) {
     }
     if (fn) {
         auto copy = fn;  // the callback may replace itself
-        copy();
+        RunGuarded("A tween callback", copy);
     }
     if (!c.OwnerAlive()) c.finished = true;
     return !c.finished;
@@ -83,14 +85,14 @@ void TweenManager::Kill(TweenCore& c, bool complete) {
         if (!c.OwnerAlive()) return;
         if (c.onComplete) {
             auto fn = c.onComplete;
-            fn();
+            RunGuarded("A tween callback", fn);
         }
     } else {
         c.finished = true;
     }
     if (c.OwnerAlive() && c.onKill) {
         auto fn = c.onKill;
-        fn();
+        RunGuarded("A tween callback", fn);
     }
 }
 
@@ -131,11 +133,11 @@ void TweenManager::Step(TweenCore& c, float dt) {
             if (!c.OwnerAlive()) return;
             if (c.onComplete) {
                 auto fn = c.onComplete;
-                fn();
+                RunGuarded("A tween callback", fn);
             }
             if (c.OwnerAlive() && c.onKill) {
                 auto fn = c.onKill;
-                fn();
+                RunGuarded("A tween callback", fn);
             }
             return;
         }

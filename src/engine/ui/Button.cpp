@@ -4,7 +4,7 @@ namespace engine {
 
 void Button::Press() {
     if (!IsInteractable()) return;
-    onClick.Invoke();
+    onClick.InvokeGuarded("A click handler");
 }
 
 void Button::OnPointerClick(PointerEventData&) { Press(); }

@@ -38,7 +38,7 @@ void Toggle::Set(bool value, bool sendCallback) {
         }
     }
     PlayEffect();
-    if (sendCallback) onValueChanged.Invoke(isOn_);
+    if (sendCallback) onValueChanged.InvokeGuarded("A toggle handler", isOn_);
 }
 
 void Toggle::SetToggleGroup(ToggleGroup* g, bool setMember) {

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -5,6 +7,7 @@
 
 #include "engine/app/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/tween/Tween.h"
 #include "engine/tween/TweenManager.h"
@@ -111,6 +114,29 @@ TEST_F(TweenTest, CallbacksComeInOrder) {
     Step(0.5f, 5);
     EXPECT_EQ(log, (std::vector<std::string>{"start", "update", "step", "update", "update", "update", "step",
                                              "complete", "kill"}));
+}
+
+// A callback that throws is logged; the tween runs on to its end as if the
+// callback had returned.
+TEST_F(TweenTest, ACallbackThatThrowsIsLoggedAndTheTweenRunsOn) {
+    Log::Init(true);
+    Log::ClearCaptured();
+    std::vector<std::string> log;
+    Tween::Float(0, 1, 1.0f, [](float) {})
+        .OnUpdate([&] {
+            log.push_back("update");
+            throw std::runtime_error("boom");
+        })
+        .OnComplete([&] {
+            log.push_back("complete");
+            throw std::runtime_error("boom");
+        })
+        .OnKill([&] { log.push_back("kill"); });
+    EXPECT_NO_THROW(Step(0.5f, 3));
+    EXPECT_EQ(log, (std::vector<std::string>{"update", "update", "complete", "kill"}));
+    EXPECT_EQ(manager.activeCount(), 0u);
+    auto lines = Log::TakeCaptured();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "error: A tween callback failed: boom"), 3);
 }
 
 TEST_F(TweenTest, OneLongUpdateCrossesSeveralLoops) {

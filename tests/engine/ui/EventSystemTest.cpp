@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <stdexcept>
+
 #include "UITestUtil.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/ui/Toggle.h"
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/Text.h"
 
@@ -90,6 +95,32 @@ TEST_F(EventSystemTest, AButtonLabelPassesThePressToTheButton) {
     Tap(at);
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(events->currentSelectedGameObject(), button->gameObject());
+}
+
+// A click handler that throws costs that handler only: the error is logged,
+// the button's other handlers run, and the next click works.
+TEST_F(EventSystemTest, AClickHandlerThatThrowsIsLoggedAndTheOthersStillRun) {
+    Log::Init(true);
+    Log::ClearCaptured();
+    int clicks = 0;
+    Button* button = MakeButton("Button", nullptr, {0, 0}, {300, 120}, &clicks);
+    button->onClick.AddListener([] { throw std::out_of_range("reward popup: no prize"); });
+    int after = 0;
+    button->onClick.AddListener([&] { ++after; });
+    for (int i = 1; i <= 2; ++i) {
+        EXPECT_NO_THROW(Tap(CenterOf(button->gameObject())));
+        EXPECT_EQ(clicks, i);
+        EXPECT_EQ(after, i);
+    }
+    auto lines = Log::TakeCaptured();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "error: A click handler failed: reward popup: no prize"), 2);
+
+    Toggle* toggle = CreateUIObject(scene(), "Toggle", canvasObject)->AddComponent<Toggle>();
+    toggle->onValueChanged.AddListener([](bool) { throw std::runtime_error("boom"); });
+    EXPECT_NO_THROW(toggle->SetIsOn(true));
+    EXPECT_TRUE(toggle->isOn());
+    lines = Log::TakeCaptured();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "error: A toggle handler failed: boom"), 1);
 }
 
 TEST_F(EventSystemTest, PressedLookWhileHeldInsideAndHoverAfter) {
