@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -77,7 +78,10 @@ void SafeFile::Replace(const fs::path& file, std::span<const uint8_t> bytes) {
         fs::remove(bak, ec);
         fs::create_hard_link(file, bak, ec);
         if (ec) fs::copy_file(file, bak, fs::copy_options::overwrite_existing, ec);
-        if (ec) Fail(bak, "keep backup", ec.value());
+        if (ec) {
+            ::unlink(tmp.c_str());
+            Fail(bak, "keep backup", ec.value());
+        }
     }
     if (::rename(tmp.c_str(), file.c_str()) != 0) {
         int err = errno;
@@ -87,19 +91,29 @@ void SafeFile::Replace(const fs::path& file, std::span<const uint8_t> bytes) {
     SyncFolder(file.parent_path());
 }
 
-std::optional<std::vector<uint8_t>> SafeFile::Read(const fs::path& file) {
+std::optional<std::vector<uint8_t>> SafeFile::Read(const fs::path& file, uintmax_t maxBytes) {
     Fd in(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     if (in.get() < 0) {
         if (errno == ENOENT) return std::nullopt;
         Fail(file, "open", errno);
     }
+    struct stat info {};
+    if (::fstat(in.get(), &info) != 0) Fail(file, "stat", errno);
+    if (S_ISREG(info.st_mode) && static_cast<uintmax_t>(info.st_size) > maxBytes)
+        throw std::runtime_error(file.string() + ": " + std::to_string(info.st_size) + " bytes, more than the " +
+                                 std::to_string(maxBytes) + " bytes allowed");
     std::vector<uint8_t> bytes;
+    // Sized once, so the buffer is not grown (and copied) as it fills.
+    if (S_ISREG(info.st_mode)) bytes.reserve(static_cast<size_t>(info.st_size));
     uint8_t buffer[65536];
     for (;;) {
         ssize_t n = ::read(in.get(), buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) Fail(file, "read", errno);
         if (n == 0) break;
+        if (bytes.size() + static_cast<size_t>(n) > maxBytes)
+            throw std::runtime_error(file.string() + ": more than the " + std::to_string(maxBytes) +
+                                     " bytes allowed");
         bytes.insert(bytes.end(), buffer, buffer + n);
     }
     return bytes;

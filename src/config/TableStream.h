@@ -10,7 +10,8 @@
 // Reading accepts what that formatter writes for these classes whatever the
 // library is called, whichever of the member names the inherited map gets
 // ("m_Datas", "ConfigBase`1+m_Datas", or both), with strings shared or not.
-// A null string reads as the empty text. Writing shares equal strings.
+// A null string reads as the empty text marked null (IsNullText), and is
+// written back as null. Writing shares equal strings.
 #pragma once
 
 #include <cstdint>
@@ -76,6 +77,7 @@ void BindRecord(const nrbf::Graph& graph, const nrbf::Node& node, const std::vec
             if (v.kind == nrbf::Value::Kind::Primitive) FieldError(node, field.name, "should be a string");
             const nrbf::Node* s = graph.TargetOf(v, node, nrbf::Node::Kind::String, field.name);
             (out.*field.str) = s ? std::string(s->text) : std::string();
+            out.SetNullText(f, s == nullptr);
             break;
         }
         }
@@ -95,11 +97,10 @@ std::vector<int> FieldSlots(const nrbf::Graph& graph, const nrbf::Node& node) {
     return slots;
 }
 
-// Throws nrbf::Error for anything it cannot decode or that is not a Table.
+// The table a decoded graph holds; throws nrbf::Error when it is not a Table.
 template <class Table>
-std::shared_ptr<Table> Read(std::span<const uint8_t> bytes) {
+std::shared_ptr<Table> FromGraph(const nrbf::Graph& graph) {
     using R = typename Table::Record;
-    nrbf::Graph graph = nrbf::Reader(bytes).Read();
     auto table = std::make_shared<Table>();
     const std::vector<Entry> entries = Entries(graph, Table::kShortName, R::kShortName);
     table->m_Datas.reserve(entries.size());
@@ -126,6 +127,12 @@ std::shared_ptr<Table> Read(std::span<const uint8_t> bytes) {
                               "key " + std::to_string(e.key) + " appears twice");
     }
     return table;
+}
+
+// Throws nrbf::Error for anything it cannot decode or that is not a Table.
+template <class Table>
+std::shared_ptr<Table> Read(std::span<const uint8_t> bytes) {
+    return FromGraph<Table>(nrbf::Reader(bytes).Read());
 }
 
 template <class Table>
@@ -213,13 +220,18 @@ std::vector<uint8_t> Write(const Table& table, std::string_view library = kLibra
             w.ClassWithMembersAndTypes(recordId, recordName, recordMembers, kLibrary);
         else
             w.ClassWithId(recordId, firstRecordId);
-        for (const auto& field : fields) {
+        for (size_t f = 0; f < fields.size(); ++f) {
+            const auto& field = fields[f];
             switch (field.kind) {
             case Assets::Config::FieldKind::UInt32: w.U32(record.*field.u32); break;
             case Assets::Config::FieldKind::Int32: w.I32(record.*field.i32); break;
             case Assets::Config::FieldKind::Bool: w.Bool(record.*field.b); break;
             case Assets::Config::FieldKind::String: {
                 const std::string& text = record.*field.str;
+                if (text.empty() && record.IsNullText(f)) {
+                    w.Null();
+                    break;
+                }
                 auto [it, added] = strings.emplace(text, next);
                 if (added)
                     w.ObjectString(next++, text);
