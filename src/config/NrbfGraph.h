@@ -222,10 +222,12 @@ public:
     const ClassInfo& ClassOf(const Node& node) const { return classes[node.classInfo()]; }
     // A string node's text.
     std::string_view Text(const Node& node) const {
+        if (node.kind != Node::Kind::String) return {};
         return std::string_view(reinterpret_cast<const char*>(bytes.data()) + node.a, node.b);
     }
     // An array's stored elements; none for a primitive array (PrimitiveElement).
     std::span<const std::pair<uint32_t, Value>> Elements(const Node& node) const {
+        if (node.kind != Node::Kind::Array || node.elementType != PrimitiveType::None) return {};
         return std::span<const std::pair<uint32_t, Value>>(elements).subspan(node.b, node.c);
     }
     // Element i of a primitive array of fixed-size elements, widened to 64
@@ -233,6 +235,7 @@ public:
     // Decimal ones.
     std::optional<uint64_t> PrimitiveElement(const Node& array, uint32_t i) const;
     std::span<const Value> Members(const Node& node) const {
+        if (node.kind != Node::Kind::Class) return {};
         return std::span<const Value>(values).subspan(node.b, node.c);
     }
     // A primitive value's bits widened to 64 (signed types sign-extended);

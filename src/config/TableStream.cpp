@@ -104,6 +104,8 @@ const nrbf::Node* PairArray(const nrbf::Graph& graph, std::string_view tableShor
     if (!pairsValue) Fail(*map, "HashSize is not 0 but there is no KeyValuePairs member");
     const Node* pairs = graph.TargetOf(*pairsValue, *map, Node::Kind::Array, "KeyValuePairs");
     if (!pairs) Fail(*map, "KeyValuePairs is null");
+    if (pairs->elementType != nrbf::PrimitiveType::None)
+        Fail(*pairs, "KeyValuePairs is an array of " + nrbf::PrimitiveName(pairs->elementType) + ", not of pairs");
     if (graph.Elements(*pairs).size() != pairs->length()) Fail(*pairs, "a key/value pair is null");
     return pairs;
 }

@@ -355,6 +355,20 @@ INSTANTIATE_TEST_SUITE_P(
                         b.w.MessageEnd();
                     },
                     "ArraySingleObject", "a key/value pair is null"},
+        // Primitive elements stay in the stream; they are no pairs.
+        HostileCase{"PairsArePrimitives",
+                    [](StreamBuilder& b, size_t& at) {
+                        UpToPairs(b);
+                        at = b.Mark();
+                        b.w.U8(15);
+                        b.w.I32(5);
+                        b.w.I32(2);
+                        b.w.U8(static_cast<uint8_t>(PrimitiveType::UInt32));
+                        b.w.U32(7);
+                        b.w.U32(8);
+                        b.w.MessageEnd();
+                    },
+                    "ArraySinglePrimitive", "KeyValuePairs is an array of UInt32, not of pairs"},
         HostileCase{"WrongRootClass",
                     [](StreamBuilder& b, size_t& at) {
                         b.Begin();
