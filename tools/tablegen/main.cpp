@@ -26,10 +26,15 @@ int Usage() {
 
 // Sized first: a growing buffer would hold up to three times the file.
 std::vector<uint8_t> ReadAll(const std::string& file) {
-    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    std::ifstream in(file, std::ios::binary);
     if (!in) throw std::runtime_error("cannot open");
-    const std::streamoff size = in.tellg();
-    if (size < 0) throw std::runtime_error("cannot tell its size");
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in ? std::streamoff(in.tellg()) : std::streamoff(-1);
+    if (size < 0) {
+        // A pipe, say: no size to take first.
+        in.clear();
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
     in.seekg(0);
     if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) throw std::runtime_error("cannot read");
