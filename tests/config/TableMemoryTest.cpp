@@ -70,7 +70,8 @@ std::vector<uint8_t> SharedLongText() {
 std::vector<uint8_t> ScatteredIds(size_t bytes) {
     StreamBuilder b;
     b.w.Header(1);
-    for (int32_t i = 0; b.bytes().size() + 8 < bytes; ++i) b.w.ObjectString(0x10000000 + i * 7919, "");
+    for (int64_t i = 0; b.bytes().size() + 8 < bytes; ++i)
+        b.w.ObjectString(static_cast<int32_t>(0x10000000 + i * 7919 % 0x60000000), "");
     b.w.MessageEnd();
     return b.bytes();
 }
