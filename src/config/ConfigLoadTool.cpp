@@ -74,11 +74,11 @@ std::shared_ptr<ShopDataConfig> ConfigLoadTool::PackagedShop() {
     return packaged;
 }
 
-std::shared_ptr<ShopDataConfig> ConfigLoadTool::LoadShopConfig(bool* recovered) {
+std::shared_ptr<ShopDataConfig> ConfigLoadTool::LoadShopConfig(bool* replaced) {
     const fs::path file = FilePath(ShopData::kShortName);
-    if (recovered) *recovered = false;
+    if (replaced) *replaced = false;
     auto recover = [&](const std::string& cause) {
-        if (recovered) *recovered = true;
+        if (replaced) *replaced = true;
         return RecoverShopFile(file, cause);
     };
     std::error_code ec;
@@ -88,6 +88,8 @@ std::shared_ptr<ShopDataConfig> ConfigLoadTool::LoadShopConfig(bool* recovered) 
         // still has its backup: prefer the player's items to a fresh table.
         if (fs::exists(SafeFile::BackupOf(file), ec)) return recover("the file is missing");
         spdlog::info("文件不存在！！！{}", BasePath(ShopData::kShortName));
+        // A first start, or a player whose files were both removed.
+        if (replaced) *replaced = true;
         auto packaged = PackagedShop();
         try {
             SaveShopConfig(packaged->GetDataList());

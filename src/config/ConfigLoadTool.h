@@ -47,10 +47,10 @@ public:
     }
 
     // The shop table from the data folder; on the first start the file is made
-    // from the packaged table ("文件不存在！！！" in the log). `recovered` is
-    // set when the table came from the backup or the packaged table instead
-    // of a readable file, so the owned list may have gone back.
-    static std::shared_ptr<Assets::Config::ShopDataConfig> LoadShopConfig(bool* recovered = nullptr);
+    // from the packaged table ("文件不存在！！！" in the log). `replaced` is
+    // set when the table did not come from a readable shop file (but from the
+    // backup or the packaged table), so the owned list may have gone back.
+    static std::shared_ptr<Assets::Config::ShopDataConfig> LoadShopConfig(bool* replaced = nullptr);
     // Copies of the records, entered in order (a repeated ID is dropped), as
     // the shop file. Throws engine::LoadError carrying the cause.
     static void SaveShopConfig(const std::vector<std::shared_ptr<Assets::Config::ShopData>>& arrayList);

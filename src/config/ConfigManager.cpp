@@ -11,7 +11,8 @@ using namespace Assets::Config;
 
 namespace {
 
-// After the shop table went back to an older owned list, an equipped skin of
+// When the shop table went back to an older owned list (the backup, or the
+// packaged table when the file could not be used), an equipped skin of
 // `type` may no longer be owned: equip the starting skin instead (or, should
 // that not be owned either, the first owned skin of the kind).
 void KeepEquippedSkinOwned(const ShopDataConfig& shop, uint32_t type, uint32_t equipped, uint32_t first,
@@ -27,7 +28,7 @@ void KeepEquippedSkinOwned(const ShopDataConfig& shop, uint32_t type, uint32_t e
                 replacement = entry.first;
                 break;
             }
-    spdlog::error("equipped skin {} is not owned after the shop file was recovered; equipping {}", equipped,
+    spdlog::error("equipped skin {} is not owned after the shop table was replaced; equipping {}", equipped,
                   replacement);
     (data.*equip)(replacement);
 }
@@ -36,9 +37,9 @@ void KeepEquippedSkinOwned(const ShopDataConfig& shop, uint32_t type, uint32_t e
 
 void ConfigManager::LoadConfig() {
     ConstStringData = ConfigLoadTool::LoadConfig<ConstStringDataConfig, Assets::Config::ConstStringData>();
-    bool recovered = false;
-    ShopData = ConfigLoadTool::LoadShopConfig(&recovered);
-    if (recovered && ShopData)
+    bool replaced = false;
+    ShopData = ConfigLoadTool::LoadShopConfig(&replaced);
+    if (replaced && ShopData)
         if (PlayerData* data = PlayerData::Instance()) {
             KeepEquippedSkinOwned(*ShopData, static_cast<uint32_t>(ShopType::Skin), data->GetPlayerSkin(), PlayerData::kFirstPlayerSkin,
                                   &PlayerData::SetPlayerSkin, *data);

@@ -146,17 +146,22 @@ TEST_F(ConfigManagerTest, AnUnreadableFileIsMovedAsideAndTheBackupTakesItsPlace)
 TEST_F(ConfigManagerTest, RecoveryEquipsAnOwnedSkinInsteadOfOneNoLongerOwned) {
     struct Case {
         const char* name;
-        bool damage;
+        int damage;  // 0 none, 1 an unreadable file, 2 both files removed
         uint32_t skin, pin;              // equipped before the restart
         uint32_t skinAfter, pinAfter;
     };
-    for (const Case& c : {Case{"both lost", true, 1004, 2004, 1001, 2001},
-                          Case{"character kept", true, 1003, 2004, 1003, 2001},
-                          Case{"readable file", false, 1004, 2004, 1004, 2004},
-                          Case{"unknown id", true, 1999, 2001, 1001, 2001}}) {
+    for (const Case& c : {Case{"both lost", 1, 1004, 2004, 1001, 2001},
+                          Case{"character kept", 1, 1003, 2004, 1003, 2001},
+                          Case{"readable file", 0, 1004, 2004, 1004, 2004},
+                          Case{"unknown id", 1, 1999, 2001, 1001, 2001},
+                          Case{"files removed", 2, 1003, 2004, 1001, 2001}}) {
         Manager().LoadConfig();
         for (uint32_t id : {1003u, 1004u, 2004u}) Manager().SaveShopConfig(id);
-        if (c.damage) {
+        if (c.damage == 2) {
+            fs::remove(ShopFile());
+            fs::remove(SafeFile::BackupOf(ShopFile()));
+        }
+        if (c.damage == 1) {
             // The backup: an older list, without 1004 and 2004.
             auto older = TableStream::Read<ShopDataConfig>(FileBytes(ShopFile()));
             older->GetData(1004)->Had = 0;
