@@ -13,6 +13,14 @@ namespace {
 constexpr int kMaxRank = 32;
 constexpr size_t kMaxValuesPerByte = 4;
 
+// Room for n more, grown by half rather than doubled: while it moves, a list
+// holds two and a half times its size, not three, and keeps less unused room.
+template <class V>
+void Room(V& list, size_t n) {
+    if (list.size() + n <= list.capacity()) return;
+    list.reserve(std::max(list.size() + n, list.capacity() + list.capacity() / 2 + 16));
+}
+
 bool IsSystemClassRecord(uint8_t code) {
     return code == static_cast<uint8_t>(RecordType::SystemClassWithMembers) ||
            code == static_cast<uint8_t>(RecordType::SystemClassWithMembersAndTypes);
@@ -67,6 +75,7 @@ int32_t Reader::ObjectId() {
 
 uint32_t Reader::AddNode(Node node) {
     uint32_t index = static_cast<uint32_t>(graph_.nodes.size());
+    Room(graph_.nodes, 1);
     graph_.nodes.push_back(node);
     graph_.byId.Insert(node.id, index);
     return index;
@@ -225,6 +234,7 @@ uint32_t Reader::ReadClass(uint8_t code, int depth) {
     // Inline records inside the list were finished (and moved out) first, so
     // this record's values are the top of the stack.
     Node& done = graph_.nodes[index];
+    Room(graph_.values, memberCount);
     graph_.values.insert(graph_.values.end(), scratch_.begin() + base, scratch_.end());
     done.b = static_cast<uint32_t>(graph_.values.size() - memberCount);
     done.c = static_cast<uint32_t>(memberCount);
@@ -367,6 +377,7 @@ Value Reader::ReadValueRecord(int depth) {
             v.kind = Value::Kind::Reference;
             v.ref = I32();
             if (v.ref == 0) Fail("reference to object id 0");
+            Room(references_, 1);
             references_.push_back({v.ref, static_cast<uint32_t>(recordStart_)});
             return v;
         }
@@ -477,6 +488,7 @@ void Reader::ReadElements(uint32_t index, BinaryType type, PrimitiveType primiti
         i += static_cast<uint32_t>(skip);
     }
     const size_t count = elementScratch_.size() - base;
+    Room(graph_.elements, count);
     graph_.elements.insert(graph_.elements.end(), elementScratch_.begin() + base, elementScratch_.end());
     elementScratch_.resize(base);
     Node& done = graph_.nodes[index];

@@ -88,6 +88,30 @@ std::vector<uint8_t> ManyMemberNames(size_t bytes) {
     return b.bytes();
 }
 
+// Records whose four texts are distinct and one or two letters long, so that
+// nothing is shared: the most objects a byte of table stream can hold.
+std::vector<uint8_t> DenseTable(int records) {
+    Assets::Config::ShopDataConfig table;
+    auto code = [](int i) {
+        std::string s;
+        do {
+            s += static_cast<char>(33 + i % 90);
+            i /= 90;
+        } while (i);
+        return s;
+    };
+    for (int i = 0; i < records; ++i) {
+        auto r = std::make_shared<Assets::Config::ShopData>();
+        r->ID = static_cast<uint32_t>(i + 1);
+        r->Describe_CN = code(4 * i);
+        r->Describe_EN = code(4 * i + 1);
+        r->Icon = code(4 * i + 2);
+        r->Model = code(4 * i + 3);
+        table.AddData(r);
+    }
+    return TableStream::Write(table);
+}
+
 struct Case {
     const char* name;
     std::function<std::vector<uint8_t>()> stream;
@@ -134,8 +158,11 @@ INSTANTIATE_TEST_SUITE_P(
              "the root object is an array"},
         Case{"SharedLongText", SharedLongText, "bytes of memory"},
         Case{"ScatteredIds", [] { return ScatteredIds(size_t(4) << 20); }, "bytes of memory"},
-        Case{"ManyMemberNames", [] { return ManyMemberNames(size_t(4) << 20); }, "the root object is class C"},
-        Case{"ShopTable", [] { return TableStream::Write(config_test::LargeShopTable(100000)); }, ""}),
+        // Each member costs its name, types and value: over the limit.
+        Case{"ManyMemberNames", [] { return ManyMemberNames(size_t(8) << 20); }, "bytes of memory"},
+        Case{"ShopTable", [] { return TableStream::Write(config_test::LargeShopTable(100000)); }, ""},
+        // The densest table there is: records of distinct one-letter texts.
+        Case{"DenseTable", [] { return DenseTable(300000); }, ""}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 // Dumping a 100,000-record table (once 202 MB for its 10 MB) holds one
