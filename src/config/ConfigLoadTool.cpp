@@ -22,7 +22,9 @@ fs::path ConfigLoadTool::FilePath(const char* recordShortName) {
     return ConfigConst::Format("{0}.bytes", BasePath(recordShortName));
 }
 
-fs::path ConfigLoadTool::UnreadableOf(const fs::path& file) { return fs::path(file.string() + ".unreadable"); }
+fs::path ConfigLoadTool::UnreadableOf(const fs::path& file, int n) {
+    return fs::path(file.string() + ".unreadable" + (n > 1 ? "." + std::to_string(n) : ""));
+}
 
 template <class Table>
 void ConfigLoadTool::Save(const char* recordShortName,
@@ -35,6 +37,7 @@ void ConfigLoadTool::Save(const char* recordShortName,
             if (!source) continue;
             auto copy = std::make_shared<R>();
             for (const auto& field : R::Fields()) field.CopyInto(*copy, *source);
+            copy->SetNullTexts(source->NullTexts());
             table.AddData(std::move(copy));
         }
         const std::vector<uint8_t> bytes = TableStream::Write(table);
@@ -54,7 +57,7 @@ void ConfigLoadTool::SaveBoxConfig(const std::vector<std::shared_ptr<GachaPoolIt
 }
 
 std::shared_ptr<ShopDataConfig> ConfigLoadTool::ReadShopFile(const fs::path& file) {
-    auto bytes = SafeFile::Read(file);
+    auto bytes = SafeFile::Read(file, kMaxShopFileBytes);
     if (!bytes) return nullptr;
     try {
         return TableStream::Read<ShopDataConfig>(*bytes);
@@ -71,15 +74,22 @@ std::shared_ptr<ShopDataConfig> ConfigLoadTool::PackagedShop() {
     return packaged;
 }
 
-std::shared_ptr<ShopDataConfig> ConfigLoadTool::LoadShopConfig() {
+std::shared_ptr<ShopDataConfig> ConfigLoadTool::LoadShopConfig(bool* replaced) {
     const fs::path file = FilePath(ShopData::kShortName);
+    if (replaced) *replaced = false;
+    auto recover = [&](const std::string& cause) {
+        if (replaced) *replaced = true;
+        return RecoverShopFile(file, cause);
+    };
     std::error_code ec;
     if (!fs::exists(file, ec)) {
         // A save interrupted between keeping the backup and the rename cannot
         // happen (the backup is a second name), but a file removed by hand
         // still has its backup: prefer the player's items to a fresh table.
-        if (fs::exists(SafeFile::BackupOf(file), ec)) return RecoverShopFile(file, "the file is missing");
+        if (fs::exists(SafeFile::BackupOf(file), ec)) return recover("the file is missing");
         spdlog::info("文件不存在！！！{}", BasePath(ShopData::kShortName));
+        // A first start, or a player whose files were both removed.
+        if (replaced) *replaced = true;
         auto packaged = PackagedShop();
         try {
             SaveShopConfig(packaged->GetDataList());
@@ -91,19 +101,23 @@ std::shared_ptr<ShopDataConfig> ConfigLoadTool::LoadShopConfig() {
     }
     try {
         if (auto table = ReadShopFile(file)) return table;
-        return RecoverShopFile(file, "the file vanished while loading");
+        return recover("the file vanished while loading");
     } catch (const std::exception& e) {
-        return RecoverShopFile(file, e.what());
+        return recover(e.what());
     }
 }
 
 std::shared_ptr<ShopDataConfig> ConfigLoadTool::RecoverShopFile(const fs::path& file, const std::string& cause) {
     std::error_code ec;
     if (fs::exists(file, ec)) {
-        fs::rename(file, UnreadableOf(file), ec);
+        // Each unreadable file is kept under a name of its own, so a second
+        // one does not replace the copy of the first.
+        int n = 1;
+        while (fs::exists(UnreadableOf(file, n), ec) || fs::is_symlink(UnreadableOf(file, n), ec)) ++n;
+        const fs::path aside = UnreadableOf(file, n);
+        fs::rename(file, aside, ec);
         if (ec) fs::remove(file, ec);
-        spdlog::error("shop file {} cannot be read ({}); moved to {}", file.string(), cause,
-                      UnreadableOf(file).string());
+        spdlog::error("shop file {} cannot be read ({}); moved to {}", file.string(), cause, aside.string());
     } else {
         spdlog::error("shop file {}: {}", file.string(), cause);
     }

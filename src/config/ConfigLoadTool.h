@@ -2,7 +2,8 @@
 // persisted shop and box files in the data folder.
 //
 // The shop file carries the player's ownership, so it is never left broken: a
-// file that cannot be read is moved aside ("<file>.unreadable") with an error
+// file that cannot be read (or is larger than any shop table) is moved aside
+// ("<file>.unreadable", numbered when there is one already) with an error
 // in the log, and the backup kept by the last save, else the packaged table,
 // takes its place. Only a missing packaged shop table stops the load.
 #pragma once
@@ -46,8 +47,10 @@ public:
     }
 
     // The shop table from the data folder; on the first start the file is made
-    // from the packaged table ("文件不存在！！！" in the log).
-    static std::shared_ptr<Assets::Config::ShopDataConfig> LoadShopConfig();
+    // from the packaged table ("文件不存在！！！" in the log). `replaced` is
+    // set when the table did not come from a readable shop file (but from the
+    // backup or the packaged table), so the owned list may have gone back.
+    static std::shared_ptr<Assets::Config::ShopDataConfig> LoadShopConfig(bool* replaced = nullptr);
     // Copies of the records, entered in order (a repeated ID is dropped), as
     // the shop file. Throws engine::LoadError carrying the cause.
     static void SaveShopConfig(const std::vector<std::shared_ptr<Assets::Config::ShopData>>& arrayList);
@@ -56,7 +59,11 @@ public:
     // "<folder>/ShopData" and "<folder>/ShopData.bytes".
     static std::string BasePath(const char* recordShortName);
     static std::filesystem::path FilePath(const char* recordShortName);
-    static std::filesystem::path UnreadableOf(const std::filesystem::path& file);
+    // Where the n-th unreadable file is set aside: "<file>.unreadable", then
+    // "<file>.unreadable.2", ".3", ...; none is ever replaced.
+    static std::filesystem::path UnreadableOf(const std::filesystem::path& file, int n = 1);
+    // A shop file larger than this is refused unread, as a corrupt one is.
+    static constexpr uintmax_t kMaxShopFileBytes = 4u << 20;
 
 private:
     template <class T>

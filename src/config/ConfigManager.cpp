@@ -7,6 +7,7 @@
 
 #include "config/BoxTableCheck.h"
 #include "config/ConfigLoadTool.h"
+#include "core/GameTypes.h"
 #include "engine/core/Random.h"
 #include "engine/platform/PreferencesStore.h"
 #include "progress/PlayerData.h"
@@ -36,11 +37,41 @@ std::string JoinIds(const std::vector<uint32_t>& ids) {
     return s;
 }
 
+// When the shop table went back to an older owned list (the backup, or the
+// packaged table when the file could not be used), an equipped skin of
+// `type` may no longer be owned: equip the starting skin instead (or, should
+// that not be owned either, the first owned skin of the kind).
+void KeepEquippedSkinOwned(const ShopDataConfig& shop, uint32_t type, uint32_t equipped, uint32_t first,
+                           void (PlayerData::*equip)(uint32_t), PlayerData& data) {
+    if (equipped == 0) return;
+    const auto owned = [](const std::shared_ptr<Assets::Config::ShopData>& r) { return r && r->Had != 0; };
+    auto record = shop.GetData(equipped);
+    if (owned(record) && record->Type == type) return;
+    uint32_t replacement = first;
+    if (!owned(shop.GetData(first)))
+        for (const auto& entry : shop.m_Datas)
+            if (owned(entry.second) && entry.second->Type == type) {
+                replacement = entry.first;
+                break;
+            }
+    spdlog::error("equipped skin {} is not owned after the shop table was replaced; equipping {}", equipped,
+                  replacement);
+    (data.*equip)(replacement);
+}
+
 }  // namespace
 
 void ConfigManager::LoadConfig() {
     ConstStringData = ConfigLoadTool::LoadConfig<ConstStringDataConfig, Assets::Config::ConstStringData>();
-    ShopData = ConfigLoadTool::LoadShopConfig();
+    bool replaced = false;
+    ShopData = ConfigLoadTool::LoadShopConfig(&replaced);
+    if (replaced && ShopData)
+        if (PlayerData* data = PlayerData::Instance()) {
+            KeepEquippedSkinOwned(*ShopData, static_cast<uint32_t>(ShopType::Skin), data->GetPlayerSkin(), PlayerData::kFirstPlayerSkin,
+                                  &PlayerData::SetPlayerSkin, *data);
+            KeepEquippedSkinOwned(*ShopData, static_cast<uint32_t>(ShopType::Pin), data->GetPinSkin(), PlayerData::kFirstPinSkin,
+                                  &PlayerData::SetPinSkin, *data);
+        }
     auto box = ConfigLoadTool::LoadConfig<BoxDataConfig, Assets::Config::BoxData>();
     // A refused table is not kept: the error reaches the start-up.
     BoxData.reset();

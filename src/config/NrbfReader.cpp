@@ -13,6 +13,14 @@ namespace {
 constexpr int kMaxRank = 32;
 constexpr size_t kMaxValuesPerByte = 4;
 
+// Room for n more, grown by half rather than doubled: while it moves, a list
+// holds two and a half times its size, not three, and keeps less unused room.
+template <class V>
+void Room(V& list, size_t n) {
+    if (list.size() + n <= list.capacity()) return;
+    list.reserve(std::max(list.size() + n, list.capacity() + list.capacity() / 2 + 16));
+}
+
 bool IsSystemClassRecord(uint8_t code) {
     return code == static_cast<uint8_t>(RecordType::SystemClassWithMembers) ||
            code == static_cast<uint8_t>(RecordType::SystemClassWithMembersAndTypes);
@@ -24,6 +32,16 @@ bool HasTypes(uint8_t code) {
 }
 
 }  // namespace
+
+Reader::Reader(std::span<const uint8_t> bytes, size_t limit)
+    : bytes_(bytes),
+      budget_(std::make_shared<Budget>(limit)),
+      graph_(bytes, budget_),
+      libraries_(0, std::hash<int32_t>(), std::equal_to<int32_t>(),
+                 Counted<std::pair<const int32_t, std::string_view>>(budget_.get())),
+      references_(Counted<Pending>(budget_.get())),
+      scratch_(Counted<Value>(budget_.get())),
+      elementScratch_(Counted<std::pair<uint32_t, Value>>(budget_.get())) {}
 
 void Reader::Fail(const std::string& what) const { throw Error(RecordName(recordCode_), recordStart_, what); }
 
@@ -46,8 +64,6 @@ std::string_view Reader::StringView() {
     return s;
 }
 
-std::string Reader::String() { return std::string(StringView()); }
-
 int32_t Reader::ObjectId() {
     int32_t id = I32();
     if (id == 0) Fail("object id 0");
@@ -59,16 +75,38 @@ int32_t Reader::ObjectId() {
 
 uint32_t Reader::AddNode(Node node) {
     uint32_t index = static_cast<uint32_t>(graph_.nodes.size());
+    Room(graph_.nodes, 1);
+    graph_.nodes.push_back(node);
     graph_.byId.Insert(node.id, index);
-    graph_.nodes.push_back(std::move(node));
     return index;
 }
 
 Graph Reader::Read() {
-    // Ids up to half the stream's length are indexed by array (at most twice
-    // the stream's size in memory); the .NET numbering stays well below that.
-    graph_.byId.SetDenseLimit(static_cast<uint32_t>(std::min<size_t>(bytes_.size() / 2 + 16, 1u << 28)));
-    graph_.nodes.reserve(bytes_.size() / 20);
+    try {
+        ReadAll();
+    } catch (const OverBudget& e) {
+        Fail("decoding needs more than " + std::to_string(e.limit()) + " bytes of memory (" +
+             std::to_string(kHeldPerByte) + " for each byte of the stream, plus " + std::to_string(kHeldFixed >> 20) +
+             " MB)");
+    }
+    // The reader's own stacks are empty now; give their memory back, and the
+    // room the graph's lists grew into, before a table is bound from them.
+    references_.clear();
+    references_.shrink_to_fit();
+    scratch_.shrink_to_fit();
+    elementScratch_.shrink_to_fit();
+    graph_.Trim();
+    return std::move(graph_);
+}
+
+void Reader::ReadAll() {
+    // Ids up to a quarter of the stream's length are indexed by array (at
+    // most the stream's size in memory); every object takes at least five
+    // bytes, so the .NET numbering stays below that.
+    graph_.byId.SetDenseLimit(static_cast<uint32_t>(std::min<size_t>(bytes_.size() / 4 + 64, 1u << 28)));
+    // About what a table stream needs, so that the list rarely grows.
+    graph_.nodes.reserve(bytes_.size() / 32);
+    graph_.values.reserve(bytes_.size() / 8);
     ReadHeader();
     for (;;) {
         recordStart_ = pos_;
@@ -89,7 +127,6 @@ Graph Reader::Read() {
     for (const Pending& p : references_)
         if (!graph_.byId.Contains(p.id))
             throw Error("MemberReference", p.offset, "object id " + std::to_string(p.id) + " never appears");
-    return std::move(graph_);
 }
 
 void Reader::ReadHeader() {
@@ -112,8 +149,8 @@ void Reader::ReadHeader() {
 
 void Reader::ReadLibrary() {
     int32_t id = I32();
-    std::string name = String();
-    if (!libraries_.emplace(id, std::move(name)).second) Fail("library id " + std::to_string(id) + " declared twice");
+    std::string_view name = StringView();
+    if (!libraries_.emplace(id, name).second) Fail("library id " + std::to_string(id) + " declared twice");
 }
 
 uint32_t Reader::ReadObject(uint8_t code, int depth) {
@@ -130,8 +167,10 @@ uint32_t Reader::ReadObject(uint8_t code, int depth) {
         node.record = code;
         node.offset = static_cast<uint32_t>(recordStart_);
         node.id = ObjectId();
-        node.text = StringView();
-        return AddNode(std::move(node));
+        const std::string_view text = StringView();
+        node.a = static_cast<uint32_t>(reinterpret_cast<const uint8_t*>(text.data()) - bytes_.data());
+        node.b = static_cast<uint32_t>(text.size());
+        return AddNode(node);
     }
     case RecordType::BinaryArray:
     case RecordType::ArraySinglePrimitive:
@@ -158,22 +197,22 @@ uint32_t Reader::ReadClass(uint8_t code, int depth) {
         const Node* metadata = graph_.Find(metadataId);
         if (!metadata || metadata->kind != Node::Kind::Class)
             Fail("metadata id " + std::to_string(metadataId) + " names no earlier class record");
-        node.classInfo = metadata->classInfo;
+        node.a = metadata->classInfo();
     } else {
         node.id = ObjectId();
-        node.classInfo = ReadClassInfo(IsSystemClassRecord(code), HasTypes(code));
+        node.a = ReadClassInfo(IsSystemClassRecord(code), HasTypes(code));
     }
     // The member list is read after the node holds its id, so a ClassWithId
     // inside it can name this record's metadata.
-    const size_t memberCount = graph_.classes[node.classInfo].memberNames.size();
+    const size_t memberCount = graph_.classes[node.classInfo()].memberNames.size();
     // A member list stores its nulls, so runs of them would let a few bytes
     // stand for any number of values; every other value takes a byte at least.
     if (graph_.values.size() + scratch_.size() + memberCount > kMaxValuesPerByte * bytes_.size())
         Fail("more member values than " + std::to_string(kMaxValuesPerByte) + " for each byte of the stream");
-    const uint32_t index = AddNode(std::move(node));
+    const uint32_t index = AddNode(node);
     const size_t base = scratch_.size();
     for (size_t i = 0; i < memberCount; ++i) {
-        const ClassInfo& info = graph_.classes[graph_.nodes[index].classInfo];
+        const ClassInfo& info = graph_.classes[graph_.nodes[index].classInfo()];
         if (nullRun_) {
             --nullRun_;
             scratch_.push_back(Value{});
@@ -195,22 +234,23 @@ uint32_t Reader::ReadClass(uint8_t code, int depth) {
     // Inline records inside the list were finished (and moved out) first, so
     // this record's values are the top of the stack.
     Node& done = graph_.nodes[index];
-    done.firstMember = static_cast<uint32_t>(graph_.values.size());
-    done.memberCount = static_cast<uint32_t>(memberCount);
+    Room(graph_.values, memberCount);
     graph_.values.insert(graph_.values.end(), scratch_.begin() + base, scratch_.end());
+    done.b = static_cast<uint32_t>(graph_.values.size() - memberCount);
+    done.c = static_cast<uint32_t>(memberCount);
     scratch_.resize(base);
     return index;
 }
 
 uint32_t Reader::ReadClassInfo(bool system, bool withTypes) {
-    ClassInfo info;
-    info.name = String();
+    ClassInfo info(budget_.get());
+    info.name = StringView();
     int32_t count = I32();
     if (count < 0) Fail("negative member count");
     // Every member name takes at least one byte.
     if (static_cast<size_t>(count) > Left()) Fail("member count " + std::to_string(count) + " beyond the stream");
     info.memberNames.reserve(count);
-    for (int32_t i = 0; i < count; ++i) info.memberNames.push_back(String());
+    for (int32_t i = 0; i < count; ++i) info.memberNames.push_back(StringView());
     if (withTypes) ReadMemberTypes(info);
     if (!system) {
         int32_t libraryId = I32();
@@ -238,16 +278,16 @@ void Reader::ReadMemberTypes(ClassInfo& info) {
         case BinaryType::Primitive:
         case BinaryType::PrimitiveArray: {
             uint8_t p = U8();
-            if (!IsKnownPrimitive(p)) Fail("member " + info.memberNames[i] + " has unknown primitive type " + std::to_string(p));
+            if (!IsKnownPrimitive(p)) Fail("member " + std::string(info.memberNames[i]) + " has unknown primitive type " + std::to_string(p));
             info.primitiveTypes[i] = static_cast<PrimitiveType>(p);
             break;
         }
-        case BinaryType::SystemClass: info.typeNames[i] = String(); break;
+        case BinaryType::SystemClass: info.typeNames[i] = StringView(); break;
         case BinaryType::Class: {
-            info.typeNames[i] = String();
+            info.typeNames[i] = StringView();
             int32_t libraryId = I32();
             if (!libraries_.count(libraryId))
-                Fail("member " + info.memberNames[i] + " names library id " + std::to_string(libraryId) +
+                Fail("member " + std::string(info.memberNames[i]) + " names library id " + std::to_string(libraryId) +
                      ", which was never declared");
             break;
         }
@@ -269,29 +309,49 @@ Value Reader::ReadPrimitive(PrimitiveType type) {
         uint64_t bits = 0;
         for (int i = 0; i < size; ++i) bits |= uint64_t(bytes_[pos_ + i]) << (8 * i);
         pos_ += size;
-        // Widen signed values so AsInt32 and friends read them back.
+        if (size == 8) {
+            v.ref = static_cast<int32_t>(graph_.wide.size());
+            graph_.wide.push_back(bits);
+            return v;
+        }
+        // Widen signed values so AsInt32 reads them back.
         if (type == PrimitiveType::SByte) bits = uint64_t(int64_t(int8_t(bits)));
         if (type == PrimitiveType::Int16) bits = uint64_t(int64_t(int16_t(bits)));
-        if (type == PrimitiveType::Int32) bits = uint64_t(int64_t(int32_t(bits)));
-        v.bits = bits;
+        v.ref = static_cast<int32_t>(static_cast<uint32_t>(bits));
         return v;
+    }
+    // Char and Decimal: their text, in the stream.
+    std::string_view text;
+    if (type == PrimitiveType::Decimal) {
+        text = StringView();
+    } else {
+        const size_t start = pos_;
+        SkipPrimitive(type);
+        text = std::string_view(reinterpret_cast<const char*>(bytes_.data() + start), pos_ - start);
+    }
+    v.ref = static_cast<int32_t>(graph_.texts.size());
+    graph_.texts.push_back(text);
+    return v;
+}
+
+void Reader::SkipPrimitive(PrimitiveType type) {
+    const int size = PrimitiveSize(type);
+    if (size > 0) {
+        Need(size);
+        pos_ += size;
+        return;
     }
     if (type == PrimitiveType::Char) {
         uint8_t lead = U8();
         int extra = lead < 0x80 ? 0 : (lead >> 5) == 6 ? 1 : (lead >> 4) == 14 ? 2 : (lead >> 3) == 30 ? 3 : -1;
         if (extra < 0) Fail("malformed UTF-8 in a Char");
         Need(extra);
-        std::string text(1, static_cast<char>(lead));
-        text.append(reinterpret_cast<const char*>(bytes_.data() + pos_), extra);
         pos_ += extra;
-        v.ref = static_cast<int32_t>(graph_.texts.size());
-        graph_.texts.push_back(std::move(text));
-        return v;
+        return;
     }
     if (type == PrimitiveType::Decimal) {
-        v.ref = static_cast<int32_t>(graph_.texts.size());
-        graph_.texts.push_back(String());
-        return v;
+        StringView();
+        return;
     }
     Fail("primitive type " + std::to_string(static_cast<int>(type)) + " cannot be a value");
 }
@@ -317,6 +377,7 @@ Value Reader::ReadValueRecord(int depth) {
             v.kind = Value::Kind::Reference;
             v.ref = I32();
             if (v.ref == 0) Fail("reference to object id 0");
+            Room(references_, 1);
             references_.push_back({v.ref, static_cast<uint32_t>(recordStart_)});
             return v;
         }
@@ -366,17 +427,17 @@ uint32_t Reader::ReadArray(uint8_t code, int depth) {
             if (!IsKnownPrimitive(p)) Fail("unknown primitive type " + std::to_string(p));
             if (type == BinaryType::Primitive) primitive = static_cast<PrimitiveType>(p);
         } else if (type == BinaryType::SystemClass) {
-            String();
+            StringView();
         } else if (type == BinaryType::Class) {
-            String();
+            StringView();
             int32_t libraryId = I32();
             if (!libraries_.count(libraryId)) Fail("library id " + std::to_string(libraryId) + " was never declared");
         }
-        node.length = static_cast<uint32_t>(total);
+        node.a = static_cast<uint32_t>(total);
     } else {
         int32_t length = I32();
         if (length < 0) Fail("negative array length");
-        node.length = static_cast<uint32_t>(length);
+        node.a = static_cast<uint32_t>(length);
         if (code == static_cast<uint8_t>(RecordType::ArraySinglePrimitive)) {
             uint8_t p = U8();
             if (!IsKnownPrimitive(p)) Fail("unknown primitive type " + std::to_string(p));
@@ -389,37 +450,50 @@ uint32_t Reader::ReadArray(uint8_t code, int depth) {
     if (type == BinaryType::Primitive) {
         // Each element takes at least one byte, a fixed-size one exactly its size.
         const int size = PrimitiveSize(primitive);
-        Need(static_cast<size_t>(uint64_t(node.length) * (size > 0 ? size : 1)));
+        Need(static_cast<size_t>(uint64_t(node.length()) * (size > 0 ? size : 1)));
+        // Left in the stream: a node is all they cost.
+        node.elementType = primitive;
+        node.b = static_cast<uint32_t>(pos_);
     }
-    const uint32_t index = AddNode(std::move(node));
+    const uint32_t index = AddNode(node);
     ReadElements(index, type, primitive, depth);
     return index;
 }
 
 void Reader::ReadElements(uint32_t index, BinaryType type, PrimitiveType primitive, int depth) {
-    const uint32_t length = graph_.nodes[index].length;
+    const uint32_t length = graph_.nodes[index].length();
+    if (type == BinaryType::Primitive) {
+        const int size = PrimitiveSize(primitive);
+        if (size > 0) {
+            Need(size_t(length) * size);
+            pos_ += size_t(length) * size;
+        } else {
+            for (uint32_t i = 0; i < length; ++i) SkipPrimitive(primitive);
+        }
+        return;
+    }
     const size_t start = recordStart_;
     const uint8_t startCode = recordCode_;
-    std::vector<std::pair<uint32_t, Value>> elements;
+    // Inline records among the elements may be arrays whose elements go on
+    // the stack above these, and are moved out before these are.
+    const size_t base = elementScratch_.size();
     for (uint32_t i = 0; i < length;) {
-        if (type == BinaryType::Primitive) {
-            elements.emplace_back(i, ReadPrimitive(primitive));
-            ++i;
-            continue;
-        }
         Value v = ReadValueRecord(depth);
         recordStart_ = start;
         recordCode_ = startCode;
-        if (v.kind != Value::Kind::Null) elements.emplace_back(i, v);
+        if (v.kind != Value::Kind::Null) elementScratch_.emplace_back(i, v);
         uint64_t skip = 1 + uint64_t(nullRun_);
         nullRun_ = 0;
         if (skip > length - i) Fail("a run of nulls runs past the end of the array");
         i += static_cast<uint32_t>(skip);
     }
+    const size_t count = elementScratch_.size() - base;
+    Room(graph_.elements, count);
+    graph_.elements.insert(graph_.elements.end(), elementScratch_.begin() + base, elementScratch_.end());
+    elementScratch_.resize(base);
     Node& done = graph_.nodes[index];
-    done.firstElement = static_cast<uint32_t>(graph_.elements.size());
-    done.elementCount = static_cast<uint32_t>(elements.size());
-    graph_.elements.insert(graph_.elements.end(), elements.begin(), elements.end());
+    done.b = static_cast<uint32_t>(graph_.elements.size() - count);
+    done.c = static_cast<uint32_t>(count);
 }
 
 }  // namespace nrbf

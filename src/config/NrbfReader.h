@@ -3,13 +3,16 @@
 //
 // Hostile input is refused with nrbf::Error, never trusted: lengths and counts
 // are checked against the bytes left before anything is allocated, inline
-// records nest at most kMaxDepth deep, runs of nulls are counted, not stored
-// (in member lists, where they are, a stream holds at most four values a
-// byte), and every reference must resolve once the stream has ended.
+// records nest at most kMaxDepth deep, runs of nulls are counted, not stored,
+// every reference must resolve once the stream has ended, and all the reader
+// holds (the graph, its own stacks, their growth) is charged to a budget of
+// kHeldPerByte bytes for each byte of the stream plus kHeldFixed: a stream
+// that would need more is refused when the memory is asked for, not after.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,8 +25,15 @@ namespace nrbf {
 class Reader {
 public:
     static constexpr int kMaxDepth = 32;
+    // What decoding may hold, the table bound from the graph included (see
+    // TableStream::FromGraph): with the stream's own bytes, a little under
+    // 8 bytes for each byte of the stream plus 16 MB.
+    static constexpr size_t kHeldPerByte = 7;
+    static constexpr size_t kHeldFixed = size_t(12) << 20;
+    static size_t DefaultLimit(size_t streamBytes) { return kHeldPerByte * streamBytes + kHeldFixed; }
 
-    explicit Reader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+    explicit Reader(std::span<const uint8_t> bytes) : Reader(bytes, DefaultLimit(bytes.size())) {}
+    Reader(std::span<const uint8_t> bytes, size_t limit);
 
     // Reads up to and including MessageEnd. Throws nrbf::Error.
     Graph Read();
@@ -54,10 +64,10 @@ private:
         return v;
     }
     int32_t I32() { return static_cast<int32_t>(U32()); }
-    std::string String();
     std::string_view StringView();
     int32_t ObjectId();
 
+    void ReadAll();
     void ReadHeader();
     void ReadLibrary();
     uint32_t ReadObject(uint8_t code, int depth);
@@ -67,6 +77,8 @@ private:
     uint32_t ReadArray(uint8_t code, int depth);
     void ReadElements(uint32_t node, BinaryType type, PrimitiveType primitive, int depth);
     Value ReadPrimitive(PrimitiveType type);
+    // Checks a primitive value without keeping it.
+    void SkipPrimitive(PrimitiveType type);
     // One member or element written as a record; a run of nulls sets nullRun_.
     Value ReadValueRecord(int depth);
     uint32_t AddNode(Node node);
@@ -77,11 +89,15 @@ private:
     size_t recordStart_ = 0;
     uint8_t recordCode_ = 0;
     uint32_t nullRun_ = 0;
+    // Shared with the graph, and declared before every container that charges it.
+    std::shared_ptr<Budget> budget_;
     Graph graph_;
-    std::unordered_map<int32_t, std::string> libraries_;
-    std::vector<Pending> references_;
+    CountedMap<int32_t, std::string_view> libraries_;
+    CountedVector<Pending> references_;
     // Member values of the class records being read, innermost last.
-    std::vector<Value> scratch_;
+    CountedVector<Value> scratch_;
+    // Stored elements of the arrays being read, innermost last.
+    CountedVector<std::pair<uint32_t, Value>> elementScratch_;
 };
 
 }  // namespace nrbf

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <stdexcept>
 #include <spdlog/spdlog.h>
 #include <string>
@@ -98,7 +99,10 @@ void SafeFile::Replace(const fs::path& file, std::span<const uint8_t> bytes) {
         fs::remove(bak, ec);
         fs::create_hard_link(file, bak, ec);
         if (ec) fs::copy_file(file, bak, fs::copy_options::overwrite_existing, ec);
-        if (ec) Fail(bak, "keep backup", ec.value());
+        if (ec) {
+            ::unlink(tmp.c_str());
+            Fail(bak, "keep backup", ec.value());
+        }
     }
     if (::rename(tmp.c_str(), file.c_str()) != 0) {
         int err = errno;
@@ -108,7 +112,7 @@ void SafeFile::Replace(const fs::path& file, std::span<const uint8_t> bytes) {
     SyncFolder(file.parent_path());
 }
 
-std::optional<std::vector<uint8_t>> SafeFile::Read(const fs::path& file) {
+std::optional<std::vector<uint8_t>> SafeFile::Read(const fs::path& file, uintmax_t maxBytes) {
     // Not through a link, and never blocking on a pipe planted under the name.
     Fd in(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (in.get() < 0) {
@@ -119,13 +123,21 @@ std::optional<std::vector<uint8_t>> SafeFile::Read(const fs::path& file) {
     struct stat st {};
     if (::fstat(in.get(), &st) != 0) Fail(file, "stat", errno);
     if (!S_ISREG(st.st_mode)) throw std::runtime_error(file.string() + ": is not a regular file");
+    if (static_cast<uintmax_t>(st.st_size) > maxBytes)
+        throw std::runtime_error(file.string() + ": " + std::to_string(st.st_size) + " bytes, more than the " +
+                                 std::to_string(maxBytes) + " bytes allowed");
     std::vector<uint8_t> bytes;
+    // Sized once, so the buffer is not grown (and copied) as it fills.
+    if (S_ISREG(st.st_mode)) bytes.reserve(static_cast<size_t>(st.st_size));
     uint8_t buffer[65536];
     for (;;) {
         ssize_t n = ::read(in.get(), buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) Fail(file, "read", errno);
         if (n == 0) break;
+        if (bytes.size() + static_cast<size_t>(n) > maxBytes)
+            throw std::runtime_error(file.string() + ": more than the " + std::to_string(maxBytes) +
+                                     " bytes allowed");
         bytes.insert(bytes.end(), buffer, buffer + n);
     }
     return bytes;

@@ -20,8 +20,10 @@ public:
     // Throws std::runtime_error naming the file and the failing step.
     static void Replace(const std::filesystem::path& file, std::span<const uint8_t> bytes);
     // The whole file, or none when it does not exist. Throws when it exists but
-    // cannot be read, or is a symbolic link or not a regular file.
-    static std::optional<std::vector<uint8_t>> Read(const std::filesystem::path& file);
+    // cannot be read, is a symbolic link or not a regular file, or holds more
+    // than maxBytes (refused before reading).
+    static std::optional<std::vector<uint8_t>> Read(const std::filesystem::path& file,
+                                                    uintmax_t maxBytes = UINTMAX_MAX);
 
     static std::filesystem::path BackupOf(const std::filesystem::path& file);
     static std::filesystem::path TemporaryOf(const std::filesystem::path& file);

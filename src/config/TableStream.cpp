@@ -75,7 +75,7 @@ void FieldError(const nrbf::Node& record, const char* field, const std::string& 
     throw nrbf::Error(nrbf::RecordName(record.record), record.offset, std::string("member ") + field + " " + what);
 }
 
-std::vector<Entry> Entries(const nrbf::Graph& graph, std::string_view tableShortName, std::string_view recordShortName) {
+const nrbf::Node* PairArray(const nrbf::Graph& graph, std::string_view tableShortName) {
     using nrbf::Node;
     const Node& root = graph.Root();
     const std::string tableName = FullName(tableShortName);
@@ -87,7 +87,7 @@ std::vector<Entry> Entries(const nrbf::Graph& graph, std::string_view tableShort
     const nrbf::ClassInfo& rootInfo = graph.ClassOf(root);
     const nrbf::Value* datas = nullptr;
     for (size_t i = 0; i < rootInfo.memberNames.size() && !datas; ++i) {
-        const std::string& name = rootInfo.memberNames[i];
+        const std::string_view name = rootInfo.memberNames[i];
         if (name == "m_Datas" || (name.size() > 8 && name.ends_with("+m_Datas"))) datas = &graph.Members(root)[i];
     }
     if (!datas) Fail(root, "no m_Datas member");
@@ -98,32 +98,33 @@ std::vector<Entry> Entries(const nrbf::Graph& graph, std::string_view tableShort
 
     const nrbf::Value* hashSize = Member(graph, *map, "HashSize");
     if (!hashSize || !hashSize->IsPrimitive(nrbf::PrimitiveType::Int32)) Fail(*map, "no Int32 HashSize member");
-    std::vector<Entry> entries;
     // As the .NET dictionary does: no buckets, no pairs.
-    if (hashSize->AsInt32() == 0) return entries;
+    if (hashSize->AsInt32() == 0) return nullptr;
     const nrbf::Value* pairsValue = Member(graph, *map, "KeyValuePairs");
     if (!pairsValue) Fail(*map, "HashSize is not 0 but there is no KeyValuePairs member");
     const Node* pairs = graph.TargetOf(*pairsValue, *map, Node::Kind::Array, "KeyValuePairs");
     if (!pairs) Fail(*map, "KeyValuePairs is null");
-    const auto elements = graph.Elements(*pairs);
-    if (elements.size() != pairs->length) Fail(*pairs, "a key/value pair is null");
+    if (pairs->elementType != nrbf::PrimitiveType::None)
+        Fail(*pairs, "KeyValuePairs is an array of " + nrbf::PrimitiveName(pairs->elementType) + ", not of pairs");
+    if (graph.Elements(*pairs).size() != pairs->length()) Fail(*pairs, "a key/value pair is null");
+    return pairs;
+}
 
-    const std::string recordName = FullName(recordShortName);
-    entries.reserve(elements.size());
-    for (const auto& [index, element] : elements) {
-        const Node* pair = graph.TargetOf(element, *pairs, Node::Kind::Class, "a key/value pair");
-        const nrbf::Value* key = Member(graph, *pair, "key");
-        const nrbf::Value* value = Member(graph, *pair, "value");
-        if (!key || !value) Fail(*pair, "pair " + std::to_string(index) + " lacks its key or value");
-        if (!key->IsPrimitive(nrbf::PrimitiveType::UInt32)) Fail(*pair, "pair " + std::to_string(index) + ": key is not a UInt32");
-        const Node* record = graph.TargetOf(*value, *pair, Node::Kind::Class, "value");
-        if (!record) Fail(*pair, "the record under key " + std::to_string(key->AsUInt32()) + " is null");
-        if (graph.ClassOf(*record).name != recordName)
-            Fail(*record, "the record under key " + std::to_string(key->AsUInt32()) + " is " + graph.Describe(*record) +
-                              ", not " + recordName);
-        entries.push_back({key->AsUInt32(), record, pair});
-    }
-    return entries;
+Entry PairEntry(const nrbf::Graph& graph, const nrbf::Node& pairs, const std::pair<uint32_t, nrbf::Value>& element,
+                std::string_view recordName) {
+    using nrbf::Node;
+    const auto& [index, value] = element;
+    const Node* pair = graph.TargetOf(value, pairs, Node::Kind::Class, "a key/value pair");
+    const nrbf::Value* key = Member(graph, *pair, "key");
+    const nrbf::Value* record = Member(graph, *pair, "value");
+    if (!key || !record) Fail(*pair, "pair " + std::to_string(index) + " lacks its key or value");
+    if (!key->IsPrimitive(nrbf::PrimitiveType::UInt32)) Fail(*pair, "pair " + std::to_string(index) + ": key is not a UInt32");
+    const Node* target = graph.TargetOf(*record, *pair, Node::Kind::Class, "value");
+    if (!target) Fail(*pair, "the record under key " + std::to_string(key->AsUInt32()) + " is null");
+    if (graph.ClassOf(*target).name != recordName)
+        Fail(*target, "the record under key " + std::to_string(key->AsUInt32()) + " is " + graph.Describe(*target) +
+                          ", not " + std::string(recordName));
+    return {key->AsUInt32(), target, pair};
 }
 
 }  // namespace TableStream

@@ -10,7 +10,8 @@
 // Reading accepts what that formatter writes for these classes whatever the
 // library is called, whichever of the member names the inherited map gets
 // ("m_Datas", "ConfigBase`1+m_Datas", or both), with strings shared or not.
-// A null string reads as the empty text. Writing shares equal strings.
+// A null string reads as the empty text marked null (IsNullText), and is
+// written back as null. Writing shares equal strings.
 #pragma once
 
 #include <cstdint>
@@ -44,14 +45,30 @@ struct Entry {
     const nrbf::Node* record;
     const nrbf::Node* pair;
 };
-// The map's pairs in stream order, checked: the root's class, the map, every
-// pair with a key and a non-null record of `recordShortName`.
-std::vector<Entry> Entries(const nrbf::Graph& graph, std::string_view tableShortName,
-                           std::string_view recordShortName);
+// The map's array of key/value pairs, checked: the root's class, the map, no
+// null pair. Null for an empty map.
+const nrbf::Node* PairArray(const nrbf::Graph& graph, std::string_view tableShortName);
+// One element of that array, checked: a pair with a key and a non-null record
+// of class `recordName` (a full name).
+Entry PairEntry(const nrbf::Graph& graph, const nrbf::Node& pairs, const std::pair<uint32_t, nrbf::Value>& element,
+                std::string_view recordName);
+
+// What a record bound from a graph costs on the heap, besides its texts: the
+// object with its shared_ptr block, and its entry in the table's map.
+template <class R>
+constexpr size_t kRecordBytes = sizeof(R) + 32;
+// (a slot table at most half full: up to four slots an entry)
+constexpr size_t kMapEntryBytes = sizeof(std::pair<uint32_t, std::shared_ptr<void>>) + 4 * sizeof(uint32_t);
+
+// The heap a copy of `text` takes (none while it fits in the string itself).
+inline size_t TextBytes(std::string_view text) {
+    return text.size() < sizeof(std::string) / 2 ? 0 : text.size() + 1 + nrbf::Budget::kPerAllocation;
+}
 
 // Fails naming the record a field was read from.
 [[noreturn]] void FieldError(const nrbf::Node& record, const char* field, const std::string& what);
 
+// Copies texts, charging them to the graph's budget.
 template <class R>
 void BindRecord(const nrbf::Graph& graph, const nrbf::Node& node, const std::vector<int>& slots, R& out) {
     const auto& fields = R::Fields();
@@ -75,7 +92,10 @@ void BindRecord(const nrbf::Graph& graph, const nrbf::Node& node, const std::vec
         case Assets::Config::FieldKind::String: {
             if (v.kind == nrbf::Value::Kind::Primitive) FieldError(node, field.name, "should be a string");
             const nrbf::Node* s = graph.TargetOf(v, node, nrbf::Node::Kind::String, field.name);
-            (out.*field.str) = s ? std::string(s->text) : std::string();
+            const std::string_view text = s ? graph.Text(*s) : std::string_view();
+            graph.Charge(TextBytes(text), node);
+            (out.*field.str) = std::string(text);
+            out.SetNullText(f, s == nullptr);
             break;
         }
         }
@@ -95,37 +115,50 @@ std::vector<int> FieldSlots(const nrbf::Graph& graph, const nrbf::Node& node) {
     return slots;
 }
 
-// Throws nrbf::Error for anything it cannot decode or that is not a Table.
+// The table a decoded graph holds; throws nrbf::Error when it is not a Table.
+// The table is charged to the graph's budget as it is built, so that a few
+// bytes of stream cannot stand for a large table (one long text named by
+// every record, say).
 template <class Table>
-std::shared_ptr<Table> Read(std::span<const uint8_t> bytes) {
+std::shared_ptr<Table> FromGraph(const nrbf::Graph& graph) {
     using R = typename Table::Record;
-    nrbf::Graph graph = nrbf::Reader(bytes).Read();
     auto table = std::make_shared<Table>();
-    const std::vector<Entry> entries = Entries(graph, Table::kShortName, R::kShortName);
-    table->m_Datas.reserve(entries.size());
+    const nrbf::Node* pairs = PairArray(graph, Table::kShortName);
+    if (!pairs) return table;
+    const auto elements = graph.Elements(*pairs);
+    const std::string recordName = FullName(R::kShortName);
+    graph.Charge(elements.size() * kMapEntryBytes + graph.nodes.size() * sizeof(uint32_t), *pairs);
+    table->m_Datas.reserve(elements.size());
     std::unordered_map<uint32_t, std::vector<int>> slotsByClass;
-    // A record object shared by two keys stays one object: the records made
-    // so far, and for each node where its record is (plus one).
-    std::vector<std::shared_ptr<R>> records;
-    records.reserve(entries.size());
+    // A record object shared by two keys stays one object: for each node,
+    // where in the table its record was first entered (plus one).
     std::vector<uint32_t> madeFrom(graph.nodes.size(), 0);
-    for (const Entry& e : entries) {
-        uint32_t& at = madeFrom[static_cast<size_t>(e.record - graph.nodes.data())];
+    for (const auto& element : elements) {
+        const Entry e = PairEntry(graph, *pairs, element, recordName);
+        uint32_t& at = madeFrom[graph.IndexOf(*e.record)];
+        std::shared_ptr<R> record;
         if (at == 0) {
-            auto it = slotsByClass.find(e.record->classInfo);
+            auto it = slotsByClass.find(e.record->classInfo());
             if (it == slotsByClass.end())
-                it = slotsByClass.emplace(e.record->classInfo, FieldSlots<R>(graph, *e.record)).first;
-            auto made = std::make_shared<R>();
-            BindRecord(graph, *e.record, it->second, *made);
-            records.push_back(std::move(made));
-            at = static_cast<uint32_t>(records.size());
+                it = slotsByClass.emplace(e.record->classInfo(), FieldSlots<R>(graph, *e.record)).first;
+            record = std::make_shared<R>();
+            graph.Charge(kRecordBytes<R>, *e.record);
+            BindRecord(graph, *e.record, it->second, *record);
+            at = static_cast<uint32_t>(table->m_Datas.size() + 1);
+        } else {
+            record = (table->m_Datas.begin() + (at - 1))->second;
         }
-        const std::shared_ptr<R>& record = records[at - 1];
-        if (!table->m_Datas.Insert(e.key, record))
+        if (!table->m_Datas.Insert(e.key, std::move(record)))
             throw nrbf::Error(nrbf::RecordName(e.pair->record), e.pair->offset,
                               "key " + std::to_string(e.key) + " appears twice");
     }
     return table;
+}
+
+// Throws nrbf::Error for anything it cannot decode or that is not a Table.
+template <class Table>
+std::shared_ptr<Table> Read(std::span<const uint8_t> bytes) {
+    return FromGraph<Table>(nrbf::Reader(bytes).Read());
 }
 
 template <class Table>
@@ -213,13 +246,18 @@ std::vector<uint8_t> Write(const Table& table, std::string_view library = kLibra
             w.ClassWithMembersAndTypes(recordId, recordName, recordMembers, kLibrary);
         else
             w.ClassWithId(recordId, firstRecordId);
-        for (const auto& field : fields) {
+        for (size_t f = 0; f < fields.size(); ++f) {
+            const auto& field = fields[f];
             switch (field.kind) {
             case Assets::Config::FieldKind::UInt32: w.U32(record.*field.u32); break;
             case Assets::Config::FieldKind::Int32: w.I32(record.*field.i32); break;
             case Assets::Config::FieldKind::Bool: w.Bool(record.*field.b); break;
             case Assets::Config::FieldKind::String: {
                 const std::string& text = record.*field.str;
+                if (text.empty() && record.IsNullText(f)) {
+                    w.Null();
+                    break;
+                }
                 auto [it, added] = strings.emplace(text, next);
                 if (added)
                     w.ObjectString(next++, text);

@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include "ConfigFixture.h"
+#include "StreamBuilder.h"
 #include "config/ConfigLoadTool.h"
 #include "config/GachaPoolItem.h"
 #include "config/SafeFile.h"
@@ -278,6 +279,116 @@ TEST_F(ConfigManagerTest, AnUnreadableFileIsMovedAsideAndTheBackupTakesItsPlace)
     for (const auto& line : engine::Log::TakeCaptured())
         logged = logged || line.rfind("error: shop file " + ShopFile().string() + " cannot be read (", 0) == 0;
     EXPECT_TRUE(logged);
+}
+
+// Falling back to an older owned list must not leave a skin equipped that
+// the list no longer owns; the starting skin is equipped instead. Skins that
+// are still owned stay equipped, and a readable file changes nothing.
+TEST_F(ConfigManagerTest, RecoveryEquipsAnOwnedSkinInsteadOfOneNoLongerOwned) {
+    struct Case {
+        const char* name;
+        int damage;  // 0 none, 1 an unreadable file, 2 both files removed
+        uint32_t skin, pin;              // equipped before the restart
+        uint32_t skinAfter, pinAfter;
+    };
+    for (const Case& c : {Case{"both lost", 1, 1004, 2004, 1001, 2001},
+                          Case{"character kept", 1, 1003, 2004, 1003, 2001},
+                          Case{"readable file", 0, 1004, 2004, 1004, 2004},
+                          Case{"unknown id", 1, 1999, 2001, 1001, 2001},
+                          Case{"files removed", 2, 1003, 2004, 1001, 2001}}) {
+        Manager().LoadConfig();
+        for (uint32_t id : {1003u, 1004u, 2004u}) Manager().SaveShopConfig(id);
+        if (c.damage == 2) {
+            fs::remove(ShopFile());
+            fs::remove(SafeFile::BackupOf(ShopFile()));
+        }
+        if (c.damage == 1) {
+            // The backup: an older list, without 1004 and 2004.
+            auto older = TableStream::Read<ShopDataConfig>(FileBytes(ShopFile()));
+            older->GetData(1004)->Had = 0;
+            older->GetData(2004)->Had = 0;
+            WriteBytes(SafeFile::BackupOf(ShopFile()), TableStream::Write(*older));
+            WriteBytes(ShopFile(), {1, 2, 3});
+        }
+        PlayerData::Instance()->SetPlayerSkin(c.skin);
+        PlayerData::Instance()->SetPinSkin(c.pin);
+        Manager().LoadConfig();
+        EXPECT_EQ(PlayerData::Instance()->GetPlayerSkin(), c.skinAfter) << c.name;
+        EXPECT_EQ(PlayerData::Instance()->GetPinSkin(), c.pinAfter) << c.name;
+        const auto equipped = Manager().ShopData->GetData(PlayerData::Instance()->GetPlayerSkin());
+        ASSERT_NE(equipped, nullptr) << c.name;
+        EXPECT_EQ(equipped->Had, 1u) << c.name;
+    }
+}
+
+// Every unreadable file is kept: a second one does not replace the first copy.
+TEST_F(ConfigManagerTest, EachUnreadableFileIsKeptUnderANameOfItsOwn) {
+    const std::vector<std::vector<uint8_t>> damaged{{1}, {2, 2}, {3, 3, 3}};
+    for (const auto& bytes : damaged) {
+        WriteBytes(ShopFile(), bytes);
+        Manager().LoadConfig();
+        ASSERT_NE(Manager().ShopData, nullptr);
+    }
+    EXPECT_EQ(FileBytes(ConfigLoadTool::UnreadableOf(ShopFile())), damaged[0]);
+    EXPECT_EQ(ConfigLoadTool::UnreadableOf(ShopFile(), 2), fs::path(ShopFile().string() + ".unreadable.2"));
+    EXPECT_EQ(FileBytes(ConfigLoadTool::UnreadableOf(ShopFile(), 2)), damaged[1]);
+    EXPECT_EQ(FileBytes(ConfigLoadTool::UnreadableOf(ShopFile(), 3)), damaged[2]);
+    EXPECT_FALSE(fs::exists(ConfigLoadTool::UnreadableOf(ShopFile(), 4)));
+    EXPECT_NO_THROW(TableStream::Read<ShopDataConfig>(FileBytes(ShopFile())));
+}
+
+// A shop file larger than any shop table is refused before it is read, and
+// handled as a corrupt file: set aside, the backup takes its place.
+TEST_F(ConfigManagerTest, AnOversizedShopFileIsRefusedAsACorruptOne) {
+    Manager().LoadConfig();
+    Manager().SaveShopConfig(1003);
+    Manager().SaveShopConfig(1004);
+    // A readable table, padded past the limit by a tail after its end record.
+    auto big = FileBytes(ShopFile());
+    big.resize(ConfigLoadTool::kMaxShopFileBytes + 1, 0);
+    WriteBytes(ShopFile(), big);
+    Manager().LoadConfig();
+    EXPECT_EQ(OwnedIds(*Manager().ShopData), (std::vector<uint32_t>{1001, 2001, 1003}));
+    EXPECT_EQ(fs::file_size(ConfigLoadTool::UnreadableOf(ShopFile())), big.size());
+    bool logged = false;
+    for (const auto& line : engine::Log::TakeCaptured())
+        logged = logged || (line.rfind("error: shop file " + ShopFile().string() + " cannot be read (", 0) == 0 &&
+                            line.find(std::to_string(big.size()) + " bytes, more than the " +
+                                      std::to_string(ConfigLoadTool::kMaxShopFileBytes) + " bytes allowed") !=
+                                std::string::npos);
+    EXPECT_TRUE(logged);
+    // A file at the limit still reads.
+    auto atLimit = FileBytes(ShopFile());
+    atLimit.resize(ConfigLoadTool::kMaxShopFileBytes, 0);
+    WriteBytes(ShopFile(), atLimit);
+    EXPECT_EQ(OwnedIds(*ConfigLoadTool::LoadShopConfig()), (std::vector<uint32_t>{1001, 2001, 1003}));
+}
+
+// A save that cannot keep the backup fails and leaves no temporary behind.
+TEST_F(ConfigManagerTest, AFailedBackupLeavesNoTemporary) {
+    Manager().LoadConfig();
+    // A folder where the backup goes cannot be removed or replaced by a file.
+    fs::create_directories(SafeFile::BackupOf(ShopFile()) / "inside");
+    try {
+        ConfigLoadTool::SaveShopConfig(Manager().ShopData->GetDataList());
+        FAIL() << "no error";
+    } catch (const engine::LoadError& e) {
+        EXPECT_NE(std::string(e.what()).find("keep backup"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(fs::exists(SafeFile::TemporaryOf(ShopFile())));
+    EXPECT_NO_THROW(TableStream::Read<ShopDataConfig>(FileBytes(ShopFile())));
+}
+
+// A null text (a C# null string) in the shop file is still null after a save.
+TEST_F(ConfigManagerTest, ASaveKeepsNullTexts) {
+    config_test::StreamBuilder b;
+    b.OneRecordTable(1001);  // Icon is null
+    WriteBytes(ShopFile(), b.bytes());
+    Manager().LoadConfig();
+    Manager().SaveShopConfig(1001);
+    auto saved = TableStream::Read<ShopDataConfig>(FileBytes(ShopFile()));
+    EXPECT_TRUE(saved->GetData(1001)->IsNullText(3));
+    EXPECT_FALSE(saved->GetData(1001)->IsNullText(1));
 }
 
 TEST_F(ConfigManagerTest, WithoutABackupTheUnreadableFileGivesWayToThePackagedTable) {

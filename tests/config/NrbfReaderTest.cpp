@@ -79,24 +79,27 @@ TEST(NrbfReaderTest, ReadsTheGeneralRecords) {
     const auto members = g.Members(g.Root());
     ASSERT_EQ(members.size(), 5u);
     EXPECT_TRUE(members[0].IsPrimitive(PrimitiveType::Int64));
-    EXPECT_EQ(static_cast<int64_t>(members[0].bits), -2);
+    EXPECT_EQ(static_cast<int64_t>(g.Bits(members[0])), -2);
     EXPECT_EQ(members[1].kind, nrbf::Value::Kind::Null);
     EXPECT_EQ(members[2].kind, nrbf::Value::Kind::Null);
     const nrbf::Node* shorts = g.TargetOf(members[3], g.Root(), nrbf::Node::Kind::Array, "d");
     ASSERT_NE(shorts, nullptr);
-    const auto shortValues = g.Elements(*shorts);
-    ASSERT_EQ(shortValues.size(), 3u);
-    EXPECT_EQ(static_cast<int64_t>(shortValues[1].second.bits), -1);
-    EXPECT_EQ(shortValues[2].second.bits, 300u);
+    // Primitive elements stay in the stream, read on demand.
+    EXPECT_TRUE(g.Elements(*shorts).empty());
+    EXPECT_EQ(shorts->length(), 3u);
+    EXPECT_EQ(static_cast<int64_t>(g.PrimitiveElement(*shorts, 1).value()), -1);
+    EXPECT_EQ(g.PrimitiveElement(*shorts, 2).value(), 300u);
+    EXPECT_FALSE(g.PrimitiveElement(*shorts, 3).has_value());
     const nrbf::Node* grid = g.TargetOf(members[4], g.Root(), nrbf::Node::Kind::Array, "e");
     ASSERT_NE(grid, nullptr);
-    EXPECT_EQ(grid->length, 6u);
+    EXPECT_EQ(grid->length(), 6u);
     ASSERT_EQ(g.Elements(*grid).size(), 1u);
     EXPECT_EQ(g.Elements(*grid)[0].first, 0u);
-    EXPECT_EQ(g.TargetOf(g.Elements(*grid)[0].second, *grid, nrbf::Node::Kind::String, "e[0]")->text, "x");
+    EXPECT_EQ(g.TargetOf(g.Elements(*grid)[0].second, *grid, nrbf::Node::Kind::String, "e[0]")->a, g.Find(4)->a);
+    EXPECT_EQ(g.Text(*g.Find(4)), "x");
     const nrbf::Node& strings = *g.Find(5);
     ASSERT_EQ(g.Elements(strings).size(), 1u);
-    EXPECT_EQ(g.Target(g.Elements(strings)[0].second, strings, "s")->text, "x");
+    EXPECT_EQ(g.Text(*g.Target(g.Elements(strings)[0].second, strings, "s")), "x");
 }
 
 TEST(NrbfReaderTest, IgnoresBytesAfterTheEnd) {
@@ -352,6 +355,20 @@ INSTANTIATE_TEST_SUITE_P(
                         b.w.MessageEnd();
                     },
                     "ArraySingleObject", "a key/value pair is null"},
+        // Primitive elements stay in the stream; they are no pairs.
+        HostileCase{"PairsArePrimitives",
+                    [](StreamBuilder& b, size_t& at) {
+                        UpToPairs(b);
+                        at = b.Mark();
+                        b.w.U8(15);
+                        b.w.I32(5);
+                        b.w.I32(2);
+                        b.w.U8(static_cast<uint8_t>(PrimitiveType::UInt32));
+                        b.w.U32(7);
+                        b.w.U32(8);
+                        b.w.MessageEnd();
+                    },
+                    "ArraySinglePrimitive", "KeyValuePairs is an array of UInt32, not of pairs"},
         HostileCase{"WrongRootClass",
                     [](StreamBuilder& b, size_t& at) {
                         b.Begin();

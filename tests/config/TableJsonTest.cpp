@@ -4,10 +4,14 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "ConfigFixture.h"
+#include "StreamBuilder.h"
+#include "config/GachaPoolItem.h"
+#include "config/TestConfigData.h"
 #include "config/BoxData.h"
 #include "config/ConstStringData.h"
 #include "config/ShopData.h"
@@ -21,6 +25,9 @@ namespace fs = std::filesystem;
 
 const fs::path kSource = fs::path(CUPDROP_ASSET_DIR).parent_path();
 
+// Field order does not matter to these comparisons.
+json Unordered(const nlohmann::ordered_json& j) { return json::parse(j.dump()); }
+
 json ContentTable(const std::string& name) {
     std::ifstream in(kSource / "content/tables" / (name + ".json"));
     return json::parse(in);
@@ -33,14 +40,90 @@ TEST(TableJsonTest, PackThenDumpGivesTheRecordsBack) {
         {"ID": 3, "Describe_EN": "Defaults"}
     ])");
     std::string table;
-    json back = tablegen::Dump(tablegen::Pack("ShopData", records), &table);
+    json back = Unordered(tablegen::Dump(tablegen::Pack("ShopData", records), &table));
     EXPECT_EQ(table, "ShopData");
     records[1] = {{"ID", 3},  {"Describe_CN", ""}, {"Describe_EN", "Defaults"}, {"Icon", ""}, {"Model", ""},
                   {"BuyType", 0}, {"Price", 0},     {"Type", 0},                {"Had", 0}};
     EXPECT_EQ(back, records);
 
     json box = json::parse(R"([{"ID": 1, "Num": -5, "Rate": -2147483648, "Type": 3}])");
-    EXPECT_EQ(tablegen::Dump(tablegen::Pack("BoxDataConfig", box)), box);
+    EXPECT_EQ(Unordered(tablegen::Dump(tablegen::Pack("BoxDataConfig", box))), box);
+}
+
+template <class R>
+std::vector<std::string> DeclaredNames() {
+    std::vector<std::string> names;
+    for (const auto& field : R::Fields()) names.push_back(field.name);
+    return names;
+}
+
+// The dump lists each record's fields as the record declares them (and as
+// docs/tables.md shows), not sorted by name.
+TEST(TableJsonTest, DumpPrintsFieldsInDeclaredOrder) {
+    struct Case {
+        const char* table;
+        std::vector<std::string> fields;
+    };
+    for (const Case& c : {Case{"ShopData", DeclaredNames<ShopData>()}, Case{"BoxData", DeclaredNames<BoxData>()},
+                          Case{"GachaPoolItem", DeclaredNames<GachaPoolItem>()},
+                          Case{"ConstStringData", DeclaredNames<ConstStringData>()},
+                          Case{"TestConfigData", DeclaredNames<TestConfigData>()}}) {
+        const auto bytes = tablegen::Pack(c.table, json::parse(R"([{"ID": 4}, {"ID": 5}])"));
+        const nlohmann::ordered_json dumped = tablegen::Dump(bytes);
+        ASSERT_EQ(dumped.size(), 2u) << c.table;
+        for (const auto& record : dumped) {
+            std::vector<std::string> keys;
+            for (const auto& item : record.items()) keys.push_back(item.key());
+            EXPECT_EQ(keys, c.fields) << c.table;
+        }
+        // The text the tool prints, indented as before.
+        std::ostringstream text;
+        tablegen::DumpTo(bytes, text);
+        EXPECT_EQ(text.str().rfind("[\n  {\n    \"ID\": 4,\n    \"" + c.fields[1] + "\": ", 0), 0u) << text.str();
+        EXPECT_EQ(nlohmann::ordered_json::parse(text.str()), dumped);
+    }
+    EXPECT_EQ(tablegen::Dump(tablegen::Pack("ShopData", json::array())).dump(), "[]");
+}
+
+// A C# null string is neither lost nor turned into "": it dumps as null,
+// packs back as a null reference, and the game reads it as the empty text.
+TEST(TableJsonTest, NullTextsStayNullBothWays) {
+    // A stream as the .NET formatter writes a record whose Icon is null.
+    config_test::StreamBuilder b;
+    b.OneRecordTable(7);
+    const nlohmann::ordered_json dumped = tablegen::Dump(b.bytes());
+    ASSERT_EQ(dumped.size(), 1u);
+    EXPECT_TRUE(dumped[0]["Icon"].is_null()) << dumped.dump();
+    EXPECT_EQ(dumped[0]["Describe_CN"], "名字");
+
+    const auto repacked = tablegen::Pack("ShopData", Unordered(dumped));
+    EXPECT_EQ(tablegen::Dump(repacked), dumped);
+    auto table = TableStream::Read<ShopDataConfig>(repacked);
+    const auto& record = *table->GetData(7);
+    EXPECT_EQ(record.Icon, "");
+    EXPECT_TRUE(record.IsNullText(3));
+    EXPECT_FALSE(record.IsNullText(4)) << "Model is a text";
+
+    // From the JSON side: null and "" are different texts, in every kind of table.
+    struct Case {
+        const char* table;
+        const char* json;
+        const char* field;
+    };
+    for (const Case& c : {Case{"ShopData", R"([{"ID": 1, "Describe_EN": null, "Model": ""}])", "Describe_EN"},
+                          Case{"ConstStringData", R"([{"ID": 1, "CN": null, "EN": ""}])", "CN"},
+                          Case{"GachaPoolItem", R"([{"ID": 1, "modelImg": null}])", "modelImg"},
+                          Case{"TestConfigData", R"([{"ID": 1, "Content": null, "Name": ""}])", "Content"}}) {
+        const nlohmann::ordered_json back = tablegen::Dump(tablegen::Pack(c.table, json::parse(c.json)));
+        ASSERT_EQ(back.size(), 1u) << c.table;
+        for (const auto& item : back[0].items()) {
+            if (item.key() == c.field) {
+                EXPECT_TRUE(item.value().is_null()) << c.table << " " << item.key();
+            } else if (item.value().is_string()) {
+                EXPECT_EQ(item.value(), "") << c.table << " " << item.key();
+            }
+        }
+    }
 }
 
 TEST(TableJsonTest, AuthoringMistakesNameTheRecord) {

@@ -145,7 +145,8 @@ TYPED_TEST(TableRoundTripTest, EmptyTableHasNoPairs) {
     nrbf::Graph g = nrbf::Reader(bytes).Read();
     const nrbf::Node* map = g.Target(g.Members(g.Root())[0], g.Root(), "m_Datas");
     const nrbf::ClassInfo& info = g.ClassOf(*map);
-    EXPECT_EQ(info.memberNames, (std::vector<std::string>{"Version", "Comparer", "HashSize"}));
+    EXPECT_EQ(std::vector<std::string>(info.memberNames.begin(), info.memberNames.end()),
+              (std::vector<std::string>{"Version", "Comparer", "HashSize"}));
     EXPECT_EQ(g.Members(*map)[2].AsInt32(), 0);
     EXPECT_TRUE(TableStream::Read<TypeParam>(bytes)->m_Datas.empty());
 }

@@ -1,6 +1,7 @@
 #include "TableJson.h"
 
 #include <limits>
+#include <sstream>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -19,6 +20,7 @@ namespace {
 
 using namespace Assets::Config;
 using nlohmann::json;
+using nlohmann::ordered_json;
 
 // Fields that name an asset in a folder of their own.
 bool IsAssetField(const std::string& field) { return field == "Icon" || field == "Model" || field == "modelImg"; }
@@ -32,7 +34,9 @@ std::shared_ptr<R> FromJson(const json& j, size_t index) {
     if (!j.is_object()) Fail(index, "not an object");
     auto record = std::make_shared<R>();
     std::unordered_set<std::string> known;
-    for (const auto& field : R::Fields()) {
+    const auto& fields = R::Fields();
+    for (size_t f = 0; f < fields.size(); ++f) {
+        const auto& field = fields[f];
         known.insert(field.name);
         auto it = j.find(field.name);
         if (it == j.end()) continue;
@@ -55,6 +59,11 @@ std::shared_ptr<R> FromJson(const json& j, size_t index) {
             (*record).*field.b = v.get<bool>();
             break;
         case FieldKind::String:
+            // A C# null string, kept apart from the empty text.
+            if (v.is_null()) {
+                record->SetNullText(f, true);
+                break;
+            }
             if (!v.is_string()) Fail(index, where + "needs a text");
             (*record).*field.str = v.get<std::string>();
             if (IsAssetField(field.name) && !v.get<std::string>().empty() && !AssetName::IsPlain(v.get<std::string>()))
@@ -67,15 +76,23 @@ std::shared_ptr<R> FromJson(const json& j, size_t index) {
     return record;
 }
 
+// Fields in declared order, as authors write them.
 template <class R>
-json ToJson(const R& record) {
-    json j = json::object();
-    for (const auto& field : R::Fields()) {
+ordered_json ToJson(const R& record) {
+    ordered_json j = ordered_json::object();
+    const auto& fields = R::Fields();
+    for (size_t f = 0; f < fields.size(); ++f) {
+        const auto& field = fields[f];
         switch (field.kind) {
         case FieldKind::UInt32: j[field.name] = record.*field.u32; break;
         case FieldKind::Int32: j[field.name] = record.*field.i32; break;
         case FieldKind::Bool: j[field.name] = record.*field.b; break;
-        case FieldKind::String: j[field.name] = record.*field.str; break;
+        case FieldKind::String:
+            if (record.IsNullText(f) && (record.*field.str).empty())
+                j[field.name] = nullptr;
+            else
+                j[field.name] = record.*field.str;
+            break;
         }
     }
     return j;
@@ -95,18 +112,26 @@ std::vector<uint8_t> PackTable(const json& records) {
     return TableStream::Write(table);
 }
 
+// One record at a time, so the JSON never exists whole besides the table.
 template <class Table>
-json DumpTable(const std::vector<uint8_t>& bytes) {
-    auto table = TableStream::Read<Table>(bytes);
-    json out = json::array();
-    for (const auto& entry : table->m_Datas) out.push_back(ToJson(*entry.second));
-    return out;
+void DumpTable(const nrbf::Graph& graph, std::ostream& out) {
+    const auto table = TableStream::FromGraph<Table>(graph);
+    out << "[";
+    bool first = true;
+    for (const auto& entry : table->m_Datas) {
+        std::string text = ToJson(*entry.second).dump(2);
+        // Indented one level, inside the array.
+        for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 3)) text.insert(at + 1, "  ");
+        out << (first ? "\n  " : ",\n  ") << text;
+        first = false;
+    }
+    out << (first ? "]" : "\n]");
 }
 
 struct Kind {
     std::string name;
     std::vector<uint8_t> (*pack)(const json&);
-    json (*dump)(const std::vector<uint8_t>&);
+    void (*dump)(const nrbf::Graph&, std::ostream&);
     std::string tableClass;
 };
 
@@ -141,16 +166,23 @@ std::vector<uint8_t> Pack(const std::string& table, const json& records) {
     throw std::runtime_error("unknown table \"" + table + "\"");
 }
 
-json Dump(const std::vector<uint8_t>& bytes, std::string* table) {
-    nrbf::Graph graph = nrbf::Reader(bytes).Read();
+void DumpTo(std::span<const uint8_t> bytes, std::ostream& out, std::string* table) {
+    const nrbf::Graph graph = nrbf::Reader(bytes).Read();
     const nrbf::Node& root = graph.Root();
-    const std::string rootClass = root.kind == nrbf::Node::Kind::Class ? graph.ClassOf(root).name : "";
+    const std::string rootClass = root.kind == nrbf::Node::Kind::Class ? std::string(graph.ClassOf(root).name) : "";
     for (const Kind& k : Kinds()) {
         if (rootClass != TableStream::FullName(k.tableClass)) continue;
         if (table) *table = k.name;
-        return k.dump(bytes);
+        k.dump(graph, out);
+        return;
     }
     throw std::runtime_error("the root object is " + graph.Describe(root) + ", not a table this game knows");
+}
+
+ordered_json Dump(std::span<const uint8_t> bytes, std::string* table) {
+    std::ostringstream out;
+    DumpTo(bytes, out, table);
+    return ordered_json::parse(out.str());
 }
 
 }  // namespace tablegen

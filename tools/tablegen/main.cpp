@@ -24,10 +24,21 @@ int Usage() {
     return 2;
 }
 
+// Sized first: a growing buffer would hold up to three times the file.
 std::vector<uint8_t> ReadAll(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw std::runtime_error("cannot open");
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in ? std::streamoff(in.tellg()) : std::streamoff(-1);
+    if (size < 0) {
+        // A pipe, say: no size to take first.
+        in.clear();
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) throw std::runtime_error("cannot read");
+    return bytes;
 }
 
 // Through a temporary, so an interrupted build never leaves half a table.
@@ -62,7 +73,8 @@ int main(int argc, char** argv) {
     }
     if (args.size() == 2 && args[0] == "dump") {
         try {
-            std::cout << tablegen::Dump(ReadAll(args[1])).dump(2) << "\n";
+            tablegen::DumpTo(ReadAll(args[1]), std::cout);
+            std::cout << "\n";
         } catch (const std::exception& e) {
             std::cerr << "tablegen: " << args[1] << ": " << e.what() << "\n";
             return 1;
