@@ -6,6 +6,7 @@ that their sizes stay consistent; edit the parts here and run again:
     python3 tools/levels/make_levels.py
 """
 import json
+import math
 import os
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "levels")
@@ -88,20 +89,43 @@ def funnel(y, gap_x=0.0, colour=PASTEL["cream"], half_width=3.2, gap=1.1, prefix
     ]
 
 
+CUP_FLARE = 0.15  # how much wider a cup's rim is than its foot, each side
+CUP_WALL = 0.08   # the drawn wall's thickness
+
+
+def cup_walls(r, h, colour):
+    """The floor and the two side walls a lathe cup with profile
+    [[r - CUP_FLARE, 0], [r, h]] meets balls with: each wall a box laid along
+    the drawn wall (tilted with its flare, as thick as it is drawn), so a ball
+    resting against it stays inside what is drawn."""
+    slope = math.hypot(CUP_FLARE, h)
+    tilt = math.degrees(math.atan2(CUP_FLARE, h))
+    # The middle of the drawn wall: halfway up its outer line, moved inwards
+    # (along the wall's normal) by half its thickness.
+    cx = r - CUP_FLARE / 2 - CUP_WALL / 2 * h / slope
+    cy = h / 2 + CUP_WALL / 2 * CUP_FLARE / slope
+    floor_top = CUP_WALL
+    return [
+        box("Floor", (0, floor_top / 2, 0), (2 * (r - CUP_FLARE), floor_top, 1.4), colour, render=False),
+        box("WallL", (-round(cx, 4), round(cy, 4), 0), (CUP_WALL, round(slope, 4), 1.4), colour,
+            rot=(0, 0, round(tilt, 3)), render=False),
+        box("WallR", (round(cx, 4), round(cy, 4), 0), (CUP_WALL, round(slope, 4), 1.4), colour,
+            rot=(0, 0, -round(tilt, 3)), render=False),
+    ]
+
+
 def cup(name, pos, needed, colour):
     """A lathe cup with box walls and a counting trigger inside."""
     r, h = 1.0, 1.3
     return {
         "name": name, "transform": {"position": list(pos)},
         "components": [
-            {"type": "MeshFilter", "shape": "lathe", "profile": [[r - 0.15, 0], [r, h]], "wallThickness": 0.08,
+            {"type": "MeshFilter", "shape": "lathe", "profile": [[r - CUP_FLARE, 0], [r, h]], "wallThickness": CUP_WALL,
              "bottom": True},
             {"type": "MeshRenderer", "materials": [mat(colour, 0.5, doubleSided=True)]},
         ],
         "children": [
-            box("Floor", (0, 0.05, 0), (2 * r, 0.1, 1.4), colour, render=False),
-            box("WallL", (-r + 0.05, h / 2, 0), (0.1, h, 1.4), colour, render=False),
-            box("WallR", (r - 0.05, h / 2, 0), (0.1, h, 1.4), colour, render=False),
+            *cup_walls(r, h, colour),
             box("Inside", (0, 0.45, 0), (2 * r - 0.3, 0.7, 1.0), colour, trigger=True, render=False,
                 extra=[{"type": "TargetCupManager", "BallsNedded": needed, "DropInCup": "Sound/DropInCup.ogg"},
                        {"type": "AudioSource"}]),
@@ -313,13 +337,11 @@ def counting_cup(name, pos, needed, colour, r=1.0):
             # The drawn cup on a child of its own, so that it can bounce when
             # the cup is full without moving the walls the balls meet.
             {"name": "Body", "components": [
-                {"type": "MeshFilter", "shape": "lathe", "profile": [[r - 0.15, 0], [r, h]], "wallThickness": 0.08,
+                {"type": "MeshFilter", "shape": "lathe", "profile": [[r - CUP_FLARE, 0], [r, h]], "wallThickness": CUP_WALL,
                  "bottom": True},
                 {"type": "MeshRenderer", "materials": [mat(colour, 0.5, doubleSided=True)]},
             ]},
-            box("Floor", (0, 0.05, 0), (2 * r, 0.1, 1.4), colour, render=False),
-            box("WallL", (-r + 0.05, h / 2, 0), (0.1, h, 1.4), colour, render=False),
-            box("WallR", (r - 0.05, h / 2, 0), (0.1, h, 1.4), colour, render=False),
+            *cup_walls(r, h, colour),
             # Up to the rim, so that a ball resting on a stack still counts.
             box("Inside", (0, (h + 0.05) / 2, 0), (2 * r - 0.3, h - 0.15, 1.0), colour, trigger=True, render=False,
                 extra=[{"type": "TargetCupManager", "BallsNedded": needed, "DropInCup": "Sound/DropInCup.ogg"},
