@@ -8,6 +8,7 @@
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -83,10 +84,44 @@ double DistanceTo(const Quad& q, Point p) {
     return inside ? 0 : best;
 }
 
+// What sets a designed level's look apart: the colours of its own balls, and
+// those of its fixed pieces (planks, posts, funnels, pegs: the solid boxes
+// that are drawn and belong to no container or cup).
+struct Look {
+    std::set<std::string> balls, pieces;
+};
+
+Look LookOf(const std::string& templateName) {
+    std::ifstream in(std::string(CUPDROP_ASSET_DIR) + "/" + templateName + ".json");
+    nlohmann::json level = nlohmann::json::parse(in);
+    Look look;
+    for (const auto& o : level.value("children", nlohmann::json::array())) {
+        std::string colour;
+        bool solidBox = false;
+        for (const auto& c : o.value("components", nlohmann::json::array())) {
+            if (c.value("type", "") == "MeshRenderer") colour = c["materials"][0].value("color", "");
+            if (c.value("type", "") == "BoxCollider" && !c.value("isTrigger", false)) solidBox = true;
+        }
+        if (o.value("tag", "") == "Ball") look.balls.insert(colour);
+        else if (solidBox && !colour.empty()) look.pieces.insert(colour);
+    }
+    return look;
+}
+
 TEST(DesignedLevels, TheListNamesLevelsWithSolutions) {
     std::vector<std::string> all = ReadLevelList(CUPDROP_ASSET_DIR);
     EXPECT_GE(all.size(), 9u) << "the random part after the designed levels needs at least nine";
     for (const std::string& level : all) EXPECT_NO_THROW(ReadSolution(CUPDROP_ASSET_DIR, level)) << level;
+}
+
+TEST(DesignedLevels, NeighboursInTheSequenceLookDifferent) {
+    std::vector<std::string> all = ReadLevelList(CUPDROP_ASSET_DIR);
+    for (size_t i = 1; i < all.size(); ++i) {
+        Look before = LookOf(all[i - 1]), now = LookOf(all[i]);
+        ASSERT_FALSE(now.balls.empty()) << all[i];
+        EXPECT_NE(now.balls, before.balls) << all[i] << " has the ball colours of " << all[i - 1];
+        EXPECT_NE(now.pieces, before.pieces) << all[i] << " has the piece colours of " << all[i - 1];
+    }
 }
 
 class DesignedLevel : public ::testing::TestWithParam<std::string> {};
