@@ -311,14 +311,16 @@ BALL_OF = {
     "lilac": "#A98BFF", "peach": "#FF9A5C", "coral": "#FF7A70",
 }
 # Finishes for the static pieces, used in turn along the sequence: plain wood,
-# dark walnut, matte stone, glossy plastic (in a colour the level's cups and
-# containers do not use) and painted wood.
+# glossy plastic (in a colour the level's cups and containers do not use),
+# matte stone, grained walnut and painted wood with its grain showing. A
+# texture (content/patterns/make_finish_textures.py) repeats every `tile`
+# units on each piece, whatever its size.
 FINISHES = [
     {"name": "wood", "color": WOOD, "glossiness": 0.25},
     {"name": "plastic", "color": None, "glossiness": 0.8},
-    {"name": "stone", "color": "#8A9099", "glossiness": 0.05},
-    {"name": "walnut", "color": "#8B5E3C", "glossiness": 0.3},
-    {"name": "painted", "color": "#5F87A8", "glossiness": 0.4},
+    {"name": "stone", "color": "#8A9099", "glossiness": 0.05, "texture": "Image/finish_stone.png", "tile": 0.9},
+    {"name": "walnut", "color": "#96673F", "glossiness": 0.3, "texture": "Image/finish_grain.png", "tile": 1.2},
+    {"name": "painted", "color": "#5F87A8", "glossiness": 0.45, "texture": "Image/finish_grain.png", "tile": 1.6},
 ]
 GOLD = "#F5B400"
 DANGER = "#E53935"
@@ -480,6 +482,14 @@ def dress(n, objs):
         for m in materials(o):
             if m["color"] == WOOD or (o["name"].startswith("Peg") and m["color"] == TELEPORT):
                 m["color"], m["glossiness"] = finish["color"], finish["glossiness"]
+                if "texture" in finish:
+                    sx, sy = next(c for c in o["components"] if c["type"] == "MeshFilter")["size"][:2]
+                    # Grain runs along a piece: up a post, across a plank.
+                    tex = finish["texture"]
+                    if sy > sx and "grain" in tex:
+                        tex = tex.replace(".png", "_v.png")
+                    m["texture"] = tex
+                    m["textureScale"] = [round(sx / finish["tile"], 3), round(sy / finish["tile"], 3)]
     return finish["name"], sorted({next(materials(o))["color"] for o in objs if o.get("tag") == "Ball"})
 
 
