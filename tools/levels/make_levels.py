@@ -292,7 +292,7 @@ write_test("t_no_balls", parked() + [cup("Cup", (0, -1.4, 0), 1, PASTEL["pink"])
 import math
 
 # Pieces of the designed levels are drawn in deeper colours than the pastel
-# backgrounds they may land on (the game picks one of five at each start), so
+# backgrounds they may land on (the game picks one at each level start), so
 # that cups, planks and pads stand out on every one of them (luminance
 # contrast 1.6 or more against each).
 DEEP = {
