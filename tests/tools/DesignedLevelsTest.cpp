@@ -3,6 +3,12 @@
 // player can lose it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,10 +38,90 @@ std::vector<std::string> DesignedLevels() {
 #endif
 }
 
+// The drawn side walls of a level's lathe cups, in the level's plane: each a
+// quadrilateral between the lathe profile's outer line and that line moved
+// inwards by the wall's thickness.
+using Point = std::array<double, 2>;
+using Quad = std::array<Point, 4>;
+
+std::vector<Quad> DrawnCupWalls(const std::string& templateName) {
+    std::ifstream in(std::string(CUPDROP_ASSET_DIR) + "/" + templateName + ".json");
+    nlohmann::json level = nlohmann::json::parse(in);
+    std::vector<Quad> walls;
+    for (const auto& cup : level.value("children", nlohmann::json::array())) {
+        const auto& pos = cup["transform"]["position"];
+        for (const auto& part : cup.value("children", nlohmann::json::array())) {
+            for (const auto& c : part.value("components", nlohmann::json::array())) {
+                if (c.value("type", "") != "MeshFilter" || c.value("shape", "") != "lathe") continue;
+                const auto& prof = c["profile"];
+                double x0 = prof[0][0], y0 = prof[0][1], x1 = prof[1][0], y1 = prof[1][1];
+                double t = c.value("wallThickness", 0.0);
+                double len = std::hypot(x1 - x0, y1 - y0);
+                double nx = (y1 - y0) / len, ny = -(x1 - x0) / len;  // outwards, for the right wall
+                for (double side : {-1.0, 1.0}) {
+                    auto at = [&](double x, double y) { return Point{pos[0].get<double>() + side * x, pos[1].get<double>() + y}; };
+                    walls.push_back({at(x0, y0), at(x1, y1), at(x1 - nx * t, y1 - ny * t), at(x0 - nx * t, y0 - ny * t)});
+                }
+            }
+        }
+    }
+    return walls;
+}
+
+// Distance from p to a convex quadrilateral; 0 inside it.
+double DistanceTo(const Quad& q, Point p) {
+    bool inside = true;
+    double best = 1e9, turn = 0;
+    for (int i = 0; i < 4; ++i) {
+        Point a = q[i], b = q[(i + 1) % 4];
+        double ex = b[0] - a[0], ey = b[1] - a[1];
+        double cross = ex * (p[1] - a[1]) - ey * (p[0] - a[0]);
+        if (i == 0) turn = cross;
+        if (cross * turn < 0) inside = false;
+        double u = std::clamp(((p[0] - a[0]) * ex + (p[1] - a[1]) * ey) / (ex * ex + ey * ey), 0.0, 1.0);
+        best = std::min(best, std::hypot(p[0] - a[0] - u * ex, p[1] - a[1] - u * ey));
+    }
+    return inside ? 0 : best;
+}
+
+// What sets a designed level's look apart: the colours of its own balls, and
+// those of its fixed pieces (planks, posts, funnels, pegs: the solid boxes
+// that are drawn and belong to no container or cup).
+struct Look {
+    std::set<std::string> balls, pieces;
+};
+
+Look LookOf(const std::string& templateName) {
+    std::ifstream in(std::string(CUPDROP_ASSET_DIR) + "/" + templateName + ".json");
+    nlohmann::json level = nlohmann::json::parse(in);
+    Look look;
+    for (const auto& o : level.value("children", nlohmann::json::array())) {
+        std::string colour;
+        bool solidBox = false;
+        for (const auto& c : o.value("components", nlohmann::json::array())) {
+            if (c.value("type", "") == "MeshRenderer") colour = c["materials"][0].value("color", "");
+            if (c.value("type", "") == "BoxCollider" && !c.value("isTrigger", false)) solidBox = true;
+        }
+        if (o.value("tag", "") == "Ball") look.balls.insert(colour);
+        else if (solidBox && !colour.empty()) look.pieces.insert(colour);
+    }
+    return look;
+}
+
 TEST(DesignedLevels, TheListNamesLevelsWithSolutions) {
     std::vector<std::string> all = ReadLevelList(CUPDROP_ASSET_DIR);
     EXPECT_GE(all.size(), 9u) << "the random part after the designed levels needs at least nine";
     for (const std::string& level : all) EXPECT_NO_THROW(ReadSolution(CUPDROP_ASSET_DIR, level)) << level;
+}
+
+TEST(DesignedLevels, NeighboursInTheSequenceLookDifferent) {
+    std::vector<std::string> all = ReadLevelList(CUPDROP_ASSET_DIR);
+    for (size_t i = 1; i < all.size(); ++i) {
+        Look before = LookOf(all[i - 1]), now = LookOf(all[i]);
+        ASSERT_FALSE(now.balls.empty()) << all[i];
+        EXPECT_NE(now.balls, before.balls) << all[i] << " has the ball colours of " << all[i - 1];
+        EXPECT_NE(now.pieces, before.pieces) << all[i] << " has the piece colours of " << all[i - 1];
+    }
 }
 
 class DesignedLevel : public ::testing::TestWithParam<std::string> {};
@@ -61,6 +147,24 @@ TEST_P(DesignedLevel, IsWonFromEveryStartAPlayerMightMake) {
     auto miss = FirstMiss(CUPDROP_ASSET_DIR, level, ReadSolution(CUPDROP_ASSET_DIR, level));
     EXPECT_FALSE(miss.has_value()) << level << " " << miss->start.what << ": "
                                    << FormatLine(level, miss->outcome, std::nullopt);
+}
+
+// The walls balls meet follow the drawn cup: after a winning pour no ball
+// overlaps a drawn cup wall (a little give for contact).
+TEST_P(DesignedLevel, BallsEndOutsideTheDrawnCupWalls) {
+    const std::string& level = GetParam();
+    std::vector<Quad> walls = DrawnCupWalls(level);
+    ASSERT_FALSE(walls.empty()) << level << " has no lathe cup";
+    Outcome o = Play(CUPDROP_ASSET_DIR, level, ReadSolution(CUPDROP_ASSET_DIR, level));
+    constexpr double kBallRadius = 0.22;  // the level's balls and every ball skin
+    constexpr double kGive = 0.03;
+    for (size_t i = 0; i + 2 < o.ballPositions.size(); i += 3) {
+        Point p{o.ballPositions[i], o.ballPositions[i + 1]};
+        for (const Quad& w : walls)
+            EXPECT_GE(DistanceTo(w, p), kBallRadius - kGive)
+                << level << ": ball at (" << p[0] << ", " << p[1] << ") pokes through the cup wall near ("
+                << w[0][0] << ", " << w[0][1] << ")";
+    }
 }
 
 TEST_P(DesignedLevel, CanBeLostByACarelessPlayer) {

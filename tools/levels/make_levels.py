@@ -6,6 +6,7 @@ that their sizes stay consistent; edit the parts here and run again:
     python3 tools/levels/make_levels.py
 """
 import json
+import math
 import os
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "levels")
@@ -21,6 +22,18 @@ def mat(colour, gloss=0.3, **extra):
     m = {"color": colour, "glossiness": gloss}
     m.update(extra)
     return m
+
+
+def walk(objs):
+    for o in objs:
+        yield o
+        yield from walk(o.get("children", []))
+
+
+def materials(o):
+    for c in o.get("components", []):
+        if c["type"] == "MeshRenderer":
+            yield from c["materials"]
 
 
 def box(name, pos, size, colour, rot=(0, 0, 0), trigger=False, tag=None, render=True, extra=None):
@@ -88,20 +101,43 @@ def funnel(y, gap_x=0.0, colour=PASTEL["cream"], half_width=3.2, gap=1.1, prefix
     ]
 
 
+CUP_FLARE = 0.15  # how much wider a cup's rim is than its foot, each side
+CUP_WALL = 0.08   # the drawn wall's thickness
+
+
+def cup_walls(r, h, colour):
+    """The floor and the two side walls a lathe cup with profile
+    [[r - CUP_FLARE, 0], [r, h]] meets balls with: each wall a box laid along
+    the drawn wall (tilted with its flare, as thick as it is drawn), so a ball
+    resting against it stays inside what is drawn."""
+    slope = math.hypot(CUP_FLARE, h)
+    tilt = math.degrees(math.atan2(CUP_FLARE, h))
+    # The middle of the drawn wall: halfway up its outer line, moved inwards
+    # (along the wall's normal) by half its thickness.
+    cx = r - CUP_FLARE / 2 - CUP_WALL / 2 * h / slope
+    cy = h / 2 + CUP_WALL / 2 * CUP_FLARE / slope
+    floor_top = CUP_WALL
+    return [
+        box("Floor", (0, floor_top / 2, 0), (2 * (r - CUP_FLARE), floor_top, 1.4), colour, render=False),
+        box("WallL", (-round(cx, 4), round(cy, 4), 0), (CUP_WALL, round(slope, 4), 1.4), colour,
+            rot=(0, 0, round(tilt, 3)), render=False),
+        box("WallR", (round(cx, 4), round(cy, 4), 0), (CUP_WALL, round(slope, 4), 1.4), colour,
+            rot=(0, 0, -round(tilt, 3)), render=False),
+    ]
+
+
 def cup(name, pos, needed, colour):
     """A lathe cup with box walls and a counting trigger inside."""
     r, h = 1.0, 1.3
     return {
         "name": name, "transform": {"position": list(pos)},
         "components": [
-            {"type": "MeshFilter", "shape": "lathe", "profile": [[r - 0.15, 0], [r, h]], "wallThickness": 0.08,
+            {"type": "MeshFilter", "shape": "lathe", "profile": [[r - CUP_FLARE, 0], [r, h]], "wallThickness": CUP_WALL,
              "bottom": True},
             {"type": "MeshRenderer", "materials": [mat(colour, 0.5, doubleSided=True)]},
         ],
         "children": [
-            box("Floor", (0, 0.05, 0), (2 * r, 0.1, 1.4), colour, render=False),
-            box("WallL", (-r + 0.05, h / 2, 0), (0.1, h, 1.4), colour, render=False),
-            box("WallR", (r - 0.05, h / 2, 0), (0.1, h, 1.4), colour, render=False),
+            *cup_walls(r, h, colour),
             box("Inside", (0, 0.45, 0), (2 * r - 0.3, 0.7, 1.0), colour, trigger=True, render=False,
                 extra=[{"type": "TargetCupManager", "BallsNedded": needed, "DropInCup": "Sound/DropInCup.ogg"},
                        {"type": "AudioSource"}]),
@@ -141,6 +177,9 @@ def level(name, children):
 
 
 def write(name, obj, out=OUT):
+    for o in walk([obj]):
+        for m in materials(o):
+            m.pop("_hue", None)
     os.makedirs(out, exist_ok=True)
     path = os.path.join(out, name + ".json")
     with open(path, "w") as f:
@@ -253,15 +292,36 @@ write_test("t_no_balls", parked() + [cup("Cup", (0, -1.4, 0), 1, PASTEL["pink"])
 import math
 
 # Pieces of the designed levels are drawn in deeper colours than the pastel
-# backgrounds they may land on (the game picks one of five at each start), so
+# backgrounds they may land on (the game picks one at each level start), so
 # that cups, planks and pads stand out on every one of them (luminance
 # contrast 1.6 or more against each).
 DEEP = {
     "mint": "#22A88F", "pink": "#EE5F86", "lemon": "#F0A800", "sky": "#3A93E0",
     "lilac": "#8F6FE0", "peach": "#F7834D", "coral": "#F26A5E",
 }
+# Planks, posts, funnels and pegs are made in WOOD; each designed level then
+# dresses them in its own finish (FINISHES), so that neighbouring levels look
+# different while playing the same.
 WOOD = "#B98E68"
 TELEPORT = "#7E57C2"
+# The level's own balls, one bright colour per cup colour: a ball matches the
+# cup it is meant for (shown when no ball skin replaces them).
+BALL_OF = {
+    "mint": "#3FD9B4", "pink": "#FF6F91", "lemon": "#FFC233", "sky": "#4FB3F7",
+    "lilac": "#A98BFF", "peach": "#FF9A5C", "coral": "#FF7A70",
+}
+# Finishes for the static pieces, used in turn along the sequence: plain wood,
+# glossy plastic (in a colour the level's cups and containers do not use),
+# matte stone, grained walnut and painted wood with its grain showing. A
+# texture (content/patterns/make_finish_textures.py) repeats every `tile`
+# units on each piece, whatever its size.
+FINISHES = [
+    {"name": "wood", "color": WOOD, "glossiness": 0.25},
+    {"name": "plastic", "color": None, "glossiness": 0.8},
+    {"name": "stone", "color": "#8A9099", "glossiness": 0.05, "texture": "Image/finish_stone.png", "tile": 0.9},
+    {"name": "walnut", "color": "#96673F", "glossiness": 0.3, "texture": "Image/finish_grain.png", "tile": 1.2},
+    {"name": "painted", "color": "#5F87A8", "glossiness": 0.45, "texture": "Image/finish_grain.png", "tile": 1.6},
+]
 GOLD = "#F5B400"
 DANGER = "#E53935"
 BALL_RADIUS = 0.22
@@ -279,7 +339,9 @@ def bucket(name, pos, balls, colour, angle=0.0, driven=True, tag=None):
         x = pos[0] + lx * math.cos(a) - ly * math.sin(a)
         y = pos[1] + lx * math.sin(a) + ly * math.cos(a)
         _ball_no[0] += 1
-        out.append(ball(_ball_no[0], (round(x, 3), round(y, 3), 0)))
+        b = ball(_ball_no[0], (round(x, 3), round(y, 3), 0))
+        b["components"][1]["materials"][0]["_hue"] = HUE_OF.get(colour)
+        out.append(b)
     return out
 
 
@@ -313,13 +375,11 @@ def counting_cup(name, pos, needed, colour, r=1.0):
             # The drawn cup on a child of its own, so that it can bounce when
             # the cup is full without moving the walls the balls meet.
             {"name": "Body", "components": [
-                {"type": "MeshFilter", "shape": "lathe", "profile": [[r - 0.15, 0], [r, h]], "wallThickness": 0.08,
+                {"type": "MeshFilter", "shape": "lathe", "profile": [[r - CUP_FLARE, 0], [r, h]], "wallThickness": CUP_WALL,
                  "bottom": True},
                 {"type": "MeshRenderer", "materials": [mat(colour, 0.5, doubleSided=True)]},
             ]},
-            box("Floor", (0, 0.05, 0), (2 * r, 0.1, 1.4), colour, render=False),
-            box("WallL", (-r + 0.05, h / 2, 0), (0.1, h, 1.4), colour, render=False),
-            box("WallR", (r - 0.05, h / 2, 0), (0.1, h, 1.4), colour, render=False),
+            *cup_walls(r, h, colour),
             # Up to the rim, so that a ball resting on a stack still counts.
             box("Inside", (0, (h + 0.05) / 2, 0), (2 * r - 0.3, h - 0.15, 1.0), colour, trigger=True, render=False,
                 extra=[{"type": "TargetCupManager", "BallsNedded": needed, "DropInCup": "Sound/DropInCup.ogg"},
@@ -390,6 +450,73 @@ KEYS = {
 }
 
 
+HUE_OF = {v: k for k, v in DEEP.items()}
+
+
+def cup_hues(objs):
+    return [HUE_OF[m["color"]] for o in objs if any(ch.get("name") == "Body" for ch in o.get("children", []))
+            for ch in o["children"] if ch.get("name") == "Body" for m in materials(ch)]
+
+
+def dress(n, objs):
+    """Gives level n its look: the balls take the colour of the cup they are
+    for (the one cup, else the cup of their container's colour), and every
+    WOOD piece and peg takes the level's finish. Only materials change."""
+    cups = cup_hues(objs)
+    for o in objs:
+        if o.get("tag") != "Ball":
+            continue
+        m = next(materials(o))
+        hue = cups[0] if len(set(cups)) == 1 else m.pop("_hue")
+        assert hue in cups, "level%02d: a ball's container matches no cup" % n
+        m.pop("_hue", None)
+        m["color"] = BALL_OF[hue]
+    finish = dict(FINISHES[(n - 1) % len(FINISHES)])
+    if finish["color"] is None:
+        used = set(cups) | {HUE_OF.get(m["color"]) for o in walk(objs) if o.get("tag") == "Player" or
+                            any(c["type"] == "BucketsManager" for c in o.get("components", []))
+                            for ch in o.get("children", []) for m in materials(ch)}
+        free = [h for h in DEEP if h not in used]
+        finish["color"] = DEEP[free[n % len(free)]]
+    for o in walk(objs):
+        for m in materials(o):
+            if m["color"] == WOOD or (o["name"].startswith("Peg") and m["color"] == TELEPORT):
+                m["color"], m["glossiness"] = finish["color"], finish["glossiness"]
+                if "texture" in finish:
+                    sx, sy = next(c for c in o["components"] if c["type"] == "MeshFilter")["size"][:2]
+                    # Grain runs along a piece: up a post, across a plank.
+                    tex = finish["texture"]
+                    if sy > sx and "grain" in tex:
+                        tex = tex.replace(".png", "_v.png")
+                    m["texture"] = tex
+                    m["textureScale"] = [round(sx / finish["tile"], 3), round(sy / finish["tile"], 3)]
+    return finish["name"], sorted({next(materials(o))["color"] for o in objs if o.get("tag") == "Ball"})
+
+
+def luminance(hex_colour):
+    def ch(v):
+        v /= 255
+        return v / 12.92 if v <= 0.04045 else ((v + 0.055) / 1.055) ** 2.4
+    r, g, b = (int(hex_colour[i:i + 2], 16) for i in (1, 3, 5))
+    return 0.2126 * ch(r) + 0.7152 * ch(g) + 0.0722 * ch(b)
+
+
+def check_finish_contrast():
+    """Every finish stands out (contrast 1.6 or more) on each background the game may pick."""
+    with open(os.path.join(OUT, "..", "scenes", "main.json")) as f:
+        scene = json.load(f)
+    backgrounds = [m["color"] for o in walk(scene if isinstance(scene, list) else scene.get("objects", scene.get("children", [])))
+                   for c in o.get("components", []) if c["type"] == "BackgroundColor" for m in c["BackgoundColors"]]
+    assert backgrounds, "no background colours found in main.json"
+    for colour in [f["color"] for f in FINISHES if f["color"]] + list(DEEP.values()):
+        for bg in backgrounds:
+            contrast = (luminance(bg) + 0.05) / (luminance(colour) + 0.05)
+            assert contrast >= 1.6, "%s on %s: contrast %.2f" % (colour, bg, contrast)
+
+
+_looks = []
+
+
 def designed(n, children):
     _ball_no[0] = 0
     name = "level%02d" % n
@@ -399,6 +526,11 @@ def designed(n, children):
     for o in objs:
         if o.get("tag") == "Key":
             key_shape(o)
+    look = dress(n, objs)
+    # Neighbours in the sequence never share a finish or a set of ball colours.
+    assert not _looks or (look[0] != _looks[-1][0] and look[1] != _looks[-1][1]), \
+        "level%02d looks like the level before it: %s" % (n, look)
+    _looks.append(look)
     write(name, level(name, objs + boundaries()))
     return "levels/" + name
 
@@ -462,8 +594,8 @@ def l04():
     return (bucket("BucketLeft", (-1.7, 3.4, 0), 2, C["sky"]) + bucket("BucketRight", (1.7, 3.4, 0), 2, C["peach"]) +
             funnel_at(0.4, -1.7, 1.6, prefix="L") + funnel_at(0.4, 1.7, 1.6, prefix="R") +
             [key((-1.7, -0.05, 0)),
-             counting_cup("CupLeft", (-1.7, -1.9, 0), 2, C["lemon"]),
-             counting_cup("CupRight", (1.7, -1.9, 0), 2, C["mint"]), floor_danger()])
+             counting_cup("CupLeft", (-1.7, -1.9, 0), 2, C["sky"]),
+             counting_cup("CupRight", (1.7, -1.9, 0), 2, C["peach"]), floor_danger()])
 
 
 # 5. A narrow gap: the balls pass it one at a time.
@@ -488,7 +620,7 @@ def l06():
 def l07():
     return (bucket("Bucket", (-1.0, 3.4, 0), 3, C["mint"]) + funnel_at(0.6, -1.2, 2.0) +
             teleport("Teleport", (-1.2, -0.5, 0), (2.0, -0.6, 0)) + [
-                plank("Roof", (2.0, 0.5, 0), 2.4, 0, C["lilac"]),
+                plank("Roof", (2.0, 0.5, 0), 2.4, 0),
                 key((2.0, -1.2, 0)),
                 danger("PitUnder", (-1.2, -2.6, 0), (1.6, 0.3)),
                 counting_cup("Cup", (2.0, -2.9, 0), 3, C["peach"]), floor_danger()])
@@ -520,8 +652,8 @@ def l10():
             bucket("BucketRight", (1.7, 3.4, 0), 2, C["lilac"], driven=False, tag="Player") +
             funnel_at(0.4, -1.7, 1.6, prefix="L") + funnel_at(0.4, 1.7, 1.6, prefix="R") +
             [drag_pad(), key((1.7, -0.05, 0)),
-             counting_cup("CupLeft", (-1.7, -1.9, 0), 2, C["mint"]),
-             counting_cup("CupRight", (1.7, -1.9, 0), 2, C["lemon"]), floor_danger()])
+             counting_cup("CupLeft", (-1.7, -1.9, 0), 2, C["coral"]),
+             counting_cup("CupRight", (1.7, -1.9, 0), 2, C["lilac"]), floor_danger()])
 
 
 # 11. A field of pegs scatters the pour; the funnel gathers it again.
@@ -661,7 +793,7 @@ def l23():
                 cap_plank("Bridge", (-1.2, 1.1, 0), (3.6, 0.15, 1.2), C["lemon"], rot=(0, 0, -14)),
                 post("WallLeft", (-3.25, 2.0, 0), 2.6),
                 danger("PitLeft", (-1.8, -2.4, 0), (2.2, 0.3)),
-                counting_cup("Cup", (1.7, -2.2, 0), 5, C["pink"]), floor_danger()])
+                counting_cup("Cup", (1.7, -2.2, 0), 5, C["lilac"]), floor_danger()])
 
 
 # 24. The teleport sends the pour back up to the top right, over a second funnel.
@@ -704,7 +836,7 @@ def l26():
 @add
 def l27():
     pegs = [peg("Peg%d" % i, (x, y, 0)) for i, (x, y) in enumerate([(-1.8, 1.6), (0, 1.6), (1.8, 1.6), (-0.9, 0.9), (0.9, 0.9)])]
-    return solo((0, 3.6, 0), 6, C["peach"], (0, -2.5, 0), 6, C["sky"], fy=-0.1, gap=0.62, extra=pegs)
+    return solo((0, 3.6, 0), 6, C["peach"], (0, -2.5, 0), 6, C["lemon"], fy=-0.1, gap=0.62, extra=pegs)
 
 
 # 28. Two containers lean towards each other, each over its own funnel; cups of 2 and 3. Key level.
@@ -761,6 +893,7 @@ def write_tools_test(name, children):
 
 
 if __name__ == "__main__":
+    check_finish_contrast()
     names = [designed(i + 1, fn) for i, fn in enumerate(LEVELS)]
     with open(os.path.join(OUT, "list.json"), "w") as f:
         json.dump({"levels": names}, f, indent=1)
