@@ -131,7 +131,9 @@ void LevelCompletedUI::UpdateBarFill() {
     engine::Transform* mask = tran_mask.Get();
     auto* track = fill ? AsRect(fill->parent()) : nullptr;
     if (!fill || !mask || !track || maskEndPos <= 0) return;
-    const float share = std::clamp(mask->localPosition().y / maskEndPos, 0.0f, 1.0f);
+    // A prize on offer is a full bar, also one offered again at once (whose
+    // mask never moves).
+    const float share = prizeOffered_ ? 1.0f : std::clamp(mask->localPosition().y / maskEndPos, 0.0f, 1.0f);
     const float height = track->rect().height;
     const float width = track->rect().width;
     fill->gameObject()->SetActive(share > 0);

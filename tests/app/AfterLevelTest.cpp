@@ -148,6 +148,8 @@ TEST_F(AfterLevel, APendingCoinPrizeSurvivesARestartAndAVideoClaimsItOnce) {
     EXPECT_EQ(p["giveUp"], true);
     EXPECT_EQ(p["coinPrize"], "250");
     EXPECT_EQ(p["percent"], "110%");
+    EXPECT_EQ(p["fill"], 0.0) << "the bar's mask does not move for a resumed prize";
+    EXPECT_EQ(p["barFill"], 1.0) << "but a prize on offer is drawn as a full bar";
 
     int coins = State()["coins"];
     Run("wait 1.2\nsdk video ready\nsdk video complete\n");
