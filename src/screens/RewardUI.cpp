@@ -238,10 +238,20 @@ void RewardUI::HideCoveredRibbons() {
         engine::GameObject* g = img->gameObject();
         auto* r = dynamic_cast<engine::RectTransform*>(img->transform());
         if (!r || g->name() != kRibbon || r->IsChildOf(transform())) continue;
+        if (!DrawnUnder(r)) continue;
         if (!BoxOf(*r).Overlaps(popupBox)) continue;
         g->SetActive(false);
         coveredRibbons_.emplace_back(g);
     }
+}
+
+// Only screens of the popup's canvas drawn before it count: the ad stand-in
+// or a toast drawn over the popup keeps its ribbon.
+bool RewardUI::DrawnUnder(const engine::Transform* t) const {
+    const engine::Transform* canvas = transform()->parent();
+    if (!canvas) return false;
+    while (t && t->parent() != canvas) t = t->parent();
+    return t && t->GetSiblingIndex() < transform()->GetSiblingIndex();
 }
 
 void RewardUI::RestoreCoveredRibbons() {

@@ -90,6 +90,7 @@ private:
     void ScaleRoot(float to, std::function<void()> done);
     void HideCoveredRibbons();
     void RestoreCoveredRibbons();
+    bool DrawnUnder(const engine::Transform* t) const;
 
     static inline engine::Ref<RewardUI> m_Instance;
     engine::Tween rootTween_;
