@@ -104,6 +104,8 @@ Json LevelCompleteState(LevelCompletedUI& panel) {
     j["continue"] = Shown(panel.btn_continute);
     j["box"] = Shown(panel.trans_box);
     j["burst"] = panel.particle_effect.Get() && panel.particle_effect.Get()->activeInHierarchy();
+    j["chestOpen"] = panel.ChestOpen();
+    j["barFill"] = panel.BarFillShown();
     j["coinPrize"] = Shown(panel.trans_coin) ? Json(TextOf(panel.txt_coin)) : Json(nullptr);
     engine::Image* model = panel.img_model.Get();
     j["skinPrize"] = model && model->gameObject()->activeInHierarchy() ? Json(model->sprite()) : Json(nullptr);

@@ -1,5 +1,6 @@
 #include "screens/LevelCompletedUI.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include <fmt/format.h>
@@ -54,6 +55,12 @@ void CreditCoins(int n) {
 
 InlandSdkTools* PanelSdk() { return InlandSdkTools::instance(); }
 
+engine::RectTransform* AsRect(engine::Transform* t) { return dynamic_cast<engine::RectTransform*>(t); }
+
+// The chest's lid, thrown up and tipped back when the bar fills.
+constexpr engine::Vector2 kLidOpenShift{56, 26};
+constexpr float kLidOpenAngle = 32;
+
 }  // namespace
 
 void LevelCompletedUI::Reflect(engine::TypeBuilder<LevelCompletedUI>& t) {
@@ -69,6 +76,7 @@ void LevelCompletedUI::Reflect(engine::TypeBuilder<LevelCompletedUI>& t) {
         .Field("particle_effect", &LevelCompletedUI::particle_effect)
         .Field("trans_box", &LevelCompletedUI::trans_box)
         .Field("txt_title", &LevelCompletedUI::txt_title)
+        .Field("barFill", &LevelCompletedUI::barFill)
         .Field("getLvCoin", &LevelCompletedUI::getLvCoin);
 }
 
@@ -87,6 +95,8 @@ void LevelCompletedUI::Awake() {
     if (engine::Button* b = btn_continute.Get()) b->onClick.Add(this, &LevelCompletedUI::Btn_ContinuteOnClick);
     if (auto* rect = dynamic_cast<engine::RectTransform*>(tran_mask.Get())) maskEndPos = rect->rect().height;
     boxDatasByType = ConfigManager::Instance().GetBoxDataByType(3);
+    if (engine::Transform* box = trans_box.Get())
+        if (auto* lid = AsRect(box->Find("Lid"))) lidClosedPos_ = lid->anchoredPosition();
     if (GameADManager* ads = GameADManager::instance())
         ads->eventAwardVideoCallBack.Add(this, &LevelCompletedUI::ResultAwardVideoCallBack);
 }
@@ -109,6 +119,66 @@ void LevelCompletedUI::SetPercentText(int percent) {
 
 void LevelCompletedUI::ResetMask() {
     if (engine::Transform* mask = tran_mask.Get()) mask->SetLocalPosition({0, 0, 0});
+    UpdateBarFill();
+}
+
+void LevelCompletedUI::LateUpdate() { UpdateBarFill(); }
+
+// The fill is a pill of the track's height grown to the mask's share of the
+// track, so its ends stay round from the first percent to a full bar.
+void LevelCompletedUI::UpdateBarFill() {
+    auto* fill = AsRect(barFill.Get());
+    engine::Transform* mask = tran_mask.Get();
+    auto* track = fill ? AsRect(fill->parent()) : nullptr;
+    if (!fill || !mask || !track || maskEndPos <= 0) return;
+    // A prize on offer is a full bar, also one offered again at once (whose
+    // mask never moves).
+    const float share = prizeOffered_ ? 1.0f : std::clamp(mask->localPosition().y / maskEndPos, 0.0f, 1.0f);
+    const float height = track->rect().height;
+    const float width = track->rect().width;
+    fill->gameObject()->SetActive(share > 0);
+    fill->SetSizeDelta({std::max(height, width * share), height});
+}
+
+float LevelCompletedUI::BarFillShown() const {
+    auto* fill = AsRect(barFill.Get());
+    auto* track = fill ? AsRect(fill->parent()) : nullptr;
+    if (!fill || !track || !fill->gameObject()->activeSelf() || track->rect().width <= 0) return 0;
+    return fill->rect().width / track->rect().width;
+}
+
+void LevelCompletedUI::OpenChest() {
+    engine::Transform* box = trans_box.Get();
+    if (!box) return;
+    chestOpen_ = true;
+    if (auto* lid = AsRect(box->Find("Lid"))) {
+        lidTween_.Kill();
+        lidTween_ = engine::Tween::AnchorMove(lid, lidClosedPos_ + kLidOpenShift, 0.35f).SetEase(engine::Ease::OutBack);
+        engine::Tween::LocalRotate(lid, {0, 0, -kLidOpenAngle}, 0.35f).SetEase(engine::Ease::OutBack);
+    }
+    if (engine::Transform* clasp = box->Find("Clasp")) clasp->gameObject()->SetActive(false);
+    if (engine::Transform* light = box->Find("Body/Light")) light->gameObject()->SetActive(true);
+}
+
+void LevelCompletedUI::CloseChest() {
+    chestOpen_ = false;
+    lidTween_.Kill();
+    engine::Transform* box = trans_box.Get();
+    if (!box) return;
+    if (auto* lid = AsRect(box->Find("Lid"))) {
+        engine::Tween::KillAll(lid);
+        lid->SetAnchoredPosition(lidClosedPos_);
+        lid->SetLocalEulerAngles({0, 0, 0});
+    }
+    if (engine::Transform* clasp = box->Find("Clasp")) clasp->gameObject()->SetActive(true);
+    if (engine::Transform* light = box->Find("Body/Light")) light->gameObject()->SetActive(false);
+}
+
+// A prize grows out of where the chest stood.
+void LevelCompletedUI::PopIn(engine::Transform* t) {
+    if (!t) return;
+    popTween_.Kill();
+    popTween_ = engine::Tween::Scale(t, 1.0f, 0.4f).From(engine::Vector3{0.3f, 0.3f, 0.3f}).SetEase(engine::Ease::OutBack);
 }
 
 // A pending prize can be offered again when it is a coin amount or still names
@@ -171,7 +241,10 @@ void LevelCompletedUI::Init() {
                                 else
                                     ui->Action_AtferTween();
                                 ui->SetPercentText(percent);
-                                if (percent >= 100 && fresh) ShowPart(ui->particle_effect, true);
+                                if (percent >= 100 && fresh) {
+                                    ui->OpenChest();
+                                    ui->ShowBurst();
+                                }
                             });
         }
     }
@@ -191,6 +264,7 @@ void LevelCompletedUI::Init() {
         ShowPart(trans_box, false);
         ShowPart(btn_Get, true);
         ShowPart(btn_giveUp, true);
+        PopIn(showModel ? (img_model.Get() ? img_model.Get()->transform() : nullptr) : trans_coin.Get());
         prizeOffered_ = true;
     } else if (percent >= 100) {
         // A new prize: a skin and coins are equally likely while unowned box
@@ -230,7 +304,23 @@ void LevelCompletedUI::RevealPrize() {
         ShowPart(trans_coin, true);
     }
     ShowPart(trans_box, false);
+    PopIn(showModel ? (img_model.Get() ? img_model.Get()->transform() : nullptr) : trans_coin.Get());
     prizeOffered_ = true;
+}
+
+// The burst grows out from behind the prize and keeps turning slowly.
+void LevelCompletedUI::ShowBurst() {
+    engine::GameObject* burst = particle_effect.Get();
+    if (!burst) return;
+    burst->SetActive(true);
+    engine::Transform* t = burst->transform();
+    burstTween_.Kill();
+    burstSpin_.Kill();
+    burstTween_ = engine::Tween::Scale(t, 1.0f, 0.45f).From(engine::Vector3{0.3f, 0.3f, 0.3f}).SetEase(engine::Ease::OutBack);
+    engine::Ref<engine::Transform> ref(t);
+    burstSpin_ = engine::Tween::Float(0, 360, 12.0f, [ref](float a) {
+                     if (engine::Transform* b = ref.Get()) b->SetLocalEulerAngles({0, 0, -a});
+                 }, this).SetEase(engine::Ease::Linear).SetLoops(-1);
 }
 
 void LevelCompletedUI::Action_AtferTween() {
@@ -353,6 +443,13 @@ void LevelCompletedUI::OnDisable() {
     if (quitting_) return;
     prizeOffered_ = false;
     barTween_.Kill();
+    burstTween_.Kill();
+    burstSpin_.Kill();
+    popTween_.Kill();
+    CloseChest();
+    for (engine::Transform* t : {particle_effect.Get() ? particle_effect.Get()->transform() : nullptr,
+                                 img_model.Get() ? img_model.Get()->transform() : nullptr, trans_coin.Get()})
+        if (t) t->SetLocalScale({1, 1, 1});
     if (fullPercent_) StopCoroutine(fullPercent_);
     fullPercent_ = {};
     GameManager* gm = GameManager::Instance();

@@ -45,6 +45,8 @@ public:
     engine::Ref<engine::GameObject> particle_effect;
     engine::Ref<engine::Transform> trans_box;
     engine::Ref<engine::Text> txt_title;
+    // The bar's drawn fill: a pill grown from the left as tran_mask's Y moves.
+    engine::Ref<engine::Transform> barFill;
 
     float maskEndPos = 0;
     std::vector<std::shared_ptr<Assets::Config::ShopData>> shopDatasByType;
@@ -70,10 +72,15 @@ public:
     static int Step();
     // Whether a prize is on offer now (Get pressed and paid would claim it).
     bool PrizeOffered() const { return prizeOffered_; }
+    // The chest's lid is thrown open (a full bar, until the prize replaces it).
+    bool ChestOpen() const { return chestOpen_; }
+    // The share of the track the drawn fill covers, 0..1.
+    float BarFillShown() const;
 
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
+    void LateUpdate() override;
     void OnApplicationQuit() override;
 
 private:
@@ -90,6 +97,18 @@ private:
     void ShowSkinPicture(bool found, const std::string& icon);
     void ResetMask();
     bool Resumable(const std::string& boxParam) const;
+    void UpdateBarFill();
+    void OpenChest();
+    void CloseChest();
+    void PopIn(engine::Transform* t);
+    void ShowBurst();
+
+    engine::Tween lidTween_;
+    engine::Tween burstTween_;
+    engine::Tween burstSpin_;
+    engine::Tween popTween_;
+    engine::Vector2 lidClosedPos_;
+    bool chestOpen_ = false;
 
     engine::Tween barTween_;
     engine::CoroutineHandle fullPercent_;

@@ -80,6 +80,7 @@ public:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
+    void LateUpdate() override;
 
     // The slot a skin prize goes to: its shop item's type, or the kind as given.
     int32_t SkinKind() const;
@@ -87,7 +88,12 @@ public:
 private:
     void ShowOnly(engine::GameObject* group);
     void ScaleRoot(float to, std::function<void()> done);
+    void HideCoveredRibbons();
+    void RestoreCoveredRibbons();
+    bool DrawnUnder(const engine::Transform* t) const;
 
     static inline engine::Ref<RewardUI> m_Instance;
     engine::Tween rootTween_;
+    // Title ribbons of the screens under the popup, hidden while it shows.
+    std::vector<engine::Ref<engine::GameObject>> coveredRibbons_;
 };

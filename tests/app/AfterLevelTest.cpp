@@ -100,7 +100,11 @@ TEST_F(AfterLevel, TheBarGrowsByItsStepAndAFullBarOffersAPrize) {
         Run("pref set key_boxPercen int " + std::to_string(c.step * (c.visitsToFill - 2)) + "\n");
         Win();
         One("wait 2.2");
-        EXPECT_EQ(Panel()["percent"], std::to_string(c.step * (c.visitsToFill - 1)) + "%");
+        Json short_ = Panel();
+        EXPECT_EQ(short_["percent"], std::to_string(c.step * (c.visitsToFill - 1)) + "%");
+        EXPECT_NEAR(short_["barFill"].get<double>(), c.step * (c.visitsToFill - 1) / 100.0, 0.01)
+            << "the drawn bar follows the percent";
+        EXPECT_EQ(short_["chestOpen"], false) << "a bar short of full leaves the chest shut";
         Tap("btn_continute");
 
         Win();
@@ -110,6 +114,8 @@ TEST_F(AfterLevel, TheBarGrowsByItsStepAndAFullBarOffersAPrize) {
         p = Panel();
         EXPECT_EQ(p["percent"], "100%");
         EXPECT_EQ(p["burst"], true);
+        EXPECT_EQ(p["chestOpen"], true) << "a full bar throws the chest open";
+        EXPECT_NEAR(p["barFill"].get<double>(), 1.0, 0.001);
         EXPECT_EQ(p["continue"], false) << "never while a prize is offered";
         One("wait 0.5");
         p = Panel();
@@ -128,6 +134,7 @@ TEST_F(AfterLevel, TheBarGrowsByItsStepAndAFullBarOffersAPrize) {
         EXPECT_EQ(s["boxItem"], "");
         EXPECT_EQ(s["coins"], coins + LevelCoins()) << "giving up keeps the level's coins only";
         EXPECT_EQ(s["levelComplete"]["fill"], 0.0) << "the bar is emptied";
+        EXPECT_EQ(s["levelComplete"]["chestOpen"], false) << "the next visit starts with the chest shut";
     }
 }
 
@@ -141,6 +148,8 @@ TEST_F(AfterLevel, APendingCoinPrizeSurvivesARestartAndAVideoClaimsItOnce) {
     EXPECT_EQ(p["giveUp"], true);
     EXPECT_EQ(p["coinPrize"], "250");
     EXPECT_EQ(p["percent"], "110%");
+    EXPECT_EQ(p["fill"], 0.0) << "the bar's mask does not move for a resumed prize";
+    EXPECT_EQ(p["barFill"], 1.0) << "but a prize on offer is drawn as a full bar";
 
     int coins = State()["coins"];
     Run("wait 1.2\nsdk video ready\nsdk video complete\n");

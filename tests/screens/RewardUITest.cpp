@@ -255,6 +255,35 @@ TEST_F(RewardPopup, TheBodyGrowsFromHalfSizeOnTopAndAReopeningIsLeftAloneByTheCl
     EXPECT_FLOAT_EQ(RootScale(), 0.5f);
 }
 
+// A popup without its backdrop over a screen with a title ribbon of its own
+// (the skin offer after a bar prize) shows one title, not two stacked: the
+// screen's ribbon is hidden while the popup shows, also when the screen opens
+// after the popup, and comes back when it closes.
+TEST_F(RewardPopup, AScreenUnderThePopupShowsNoSecondTitleRibbon) {
+    engine::GameObject* offer = Find("/Canvas/SkinShopUI");
+    engine::GameObject* offerRibbon = Find("/Canvas/SkinShopUI/Panel/Ribbon");
+    engine::GameObject* ownRibbon = Find("/Canvas/RewardUI/root/Ribbon");
+    ASSERT_TRUE(offer && offerRibbon && ownRibbon);
+    offer->SetActive(true);
+    Do("frames 1");
+    ASSERT_TRUE(offerRibbon->activeInHierarchy());
+
+    Open({2, 1008u, false});
+    EXPECT_TRUE(ownRibbon->activeInHierarchy());
+    EXPECT_FALSE(offerRibbon->activeSelf()) << "the screen's title is hidden under the popup";
+    Confirm();
+    EXPECT_TRUE(offerRibbon->activeSelf()) << "and back once the popup closes";
+
+    offer->SetActive(false);
+    Open({3, 50, false});
+    offer->SetActive(true);
+    Do("frames 1");
+    EXPECT_FALSE(offerRibbon->activeSelf()) << "a screen opening under the popup loses its title too";
+    Confirm();
+    EXPECT_TRUE(offerRibbon->activeSelf());
+    offer->SetActive(false);
+}
+
 // The same prize reaching the popup a second time (a second video completion)
 // neither pays nor runs its follow-up again.
 TEST_F(RewardPopup, APrizePresentedTwicePaysNothingAndFollowsUpOnce) {
