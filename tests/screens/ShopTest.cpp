@@ -217,18 +217,21 @@ TEST_F(PackagedShop, TheUnlockButtonGoesWhereNothingCanBeBought) {
     }
 }
 
-// Each cell says how it is had: a coin item its price, an item won elsewhere
-// a chest mark, an owned item neither; a purchase takes the price away.
+// Each cell says how it is had: a coin item its price, a video item a play
+// mark, an item won elsewhere a chest, an owned item none; a purchase takes
+// the price away.
 TEST_F(PackagedShop, CellsShowTheirPriceOrAChestUntilOwned) {
     SetCoins(1000);
     OpenShop();
-    for (uint32_t id : {1001u, 1003u, 1006u, 1010u, 2001u, 2004u, 2008u}) {
+    for (uint32_t id : {1001u, 1003u, 1006u, 1010u, 2001u, 2004u, 2007u, 2008u}) {
         if (id == 2001u) ShowTab(1);
         const Record d = Data(id);
         const bool owned = d->Had == 1;
         const bool coin = d->BuyType == 1;
+        const bool video = d->BuyType == 2;
         EXPECT_EQ(Shown(PlaceOf(id).path + "/PriceTag"), !owned && coin) << id;
-        EXPECT_EQ(Shown(PlaceOf(id).path + "/ChestMark"), !owned && !coin) << id;
+        EXPECT_EQ(Shown(PlaceOf(id).path + "/ChestMark"), !owned && !coin && !video) << id;
+        EXPECT_EQ(Shown(PlaceOf(id).path + "/VideoMark"), !owned && video) << id;
         if (!owned && coin) {
             EXPECT_EQ(TextAt(PlaceOf(id).path + "/PriceTag/txt_price"), std::to_string(d->Price)) << id;
         }
