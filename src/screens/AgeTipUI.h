@@ -26,4 +26,6 @@ public:
 
 private:
     static inline engine::Ref<AgeTipUI> m_Instance;
+    static constexpr float kShowSeconds = 0.3f;
+    float dimAlpha_ = -1;  // the backdrop's designed alpha, read on the first showing
 };

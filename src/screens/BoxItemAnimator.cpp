@@ -72,13 +72,14 @@ void BoxItemAnimator::PlayOpen() {
             if (engine::Transform* t = r.Get()) engine::Tween::Scale(t, s, d * 0.7f).SetEase(engine::Ease::OutBack);
         });
     }
-    // The lid leaves upwards, tilting back.
+    // The lid swings up and aside, tilting back; kept low so that on the top
+    // row it stays clear of the hint line above the chests.
     if (engine::Transform* l = lid.Get()) {
         engine::Vector3 up = lidPosition_;
-        up.y += 70;
-        up.x += 18;
+        up.y += 20;
+        up.x += 36;
         engine::Tween::LocalMove(l, up, d).SetEase(engine::Ease::OutBack);
-        engine::Tween::LocalRotate(l, engine::Vector3{0, 0, -28}, d).SetEase(engine::Ease::OutQuad);
+        engine::Tween::LocalRotate(l, engine::Vector3{0, 0, -18}, d).SetEase(engine::Ease::OutQuad);
     }
     // A warm glow swells behind the chest.
     if (engine::Image* g = glow.Get()) {

@@ -128,6 +128,8 @@ void LuckySkinUI::OnDisable() {
     // A gift opening cut short would otherwise still sparkle at the next visit.
     SpinEffect(Obj_effect, false);
     LuckyShow(Obj_effect, false);
+    // Back for the next visit after a reveal put it away.
+    LuckyShow(btn_confim, true);
     if (ResourceUI* res = ResourceUI::Instance()) res->ChangKeyRootState(true);
     LuckyShow(btn_giveUp, false);
 }
@@ -138,7 +140,7 @@ void LuckySkinUI::FadeBackdrops(float bgAlpha, float rawAlpha, float seconds) {
 
 engine::Coroutine LuckySkinUI::DelayShowGiveUp() {
     co_await engine::WaitForSeconds{kGiveUpDelay};
-    LuckyShow(btn_giveUp, true);
+    if (!tempCor) LuckyShow(btn_giveUp, true);  // not over a gift that is opening
     giveUpCor = {};
 }
 
@@ -235,6 +237,10 @@ engine::Coroutine LuckySkinUI::DelayConfim() {
     LuckyShow(Obj_boxRoot, false);
     LuckyShow(Obj_effect, true);
     SpinEffect(Obj_effect, true);
+    // The buttons step aside while the gift opens: a give-up now would only
+    // throw away the prize the video paid for.
+    LuckyShow(btn_confim, false);
+    LuckyShow(btn_giveUp, false);
     const int r = engine::Random::Range(0, 100);
     if (r >= 50 && !ConfigManager::Instance().GetShopDataByType(static_cast<int>(BuyType::Box), true).empty())
         RandomSkin();

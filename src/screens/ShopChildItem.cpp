@@ -3,6 +3,7 @@
 #include "core/GameTypes.h"
 #include "core/ResourceManager.h"
 #include "engine/core/Reflection.h"
+#include "engine/ui/Text.h"
 #include "level/SceneMangment.h"
 #include "screens/ShopUI.h"
 
@@ -55,6 +56,18 @@ void ShopChildItem::ShowMarks() {
         mark->gameObject()->SetActive(owned);
         mark->SetInteractable(owned && !mark->isOn());
     }
+    // What an item costs is on its cell: a coin price for a coin item, a
+    // play mark for a video item, a chest for one won elsewhere.
+    const bool coinItem = data && data->BuyType == static_cast<uint32_t>(BuyType::Coin);
+    const bool videoItem = data && data->BuyType == static_cast<uint32_t>(BuyType::AD);
+    if (engine::GameObject* tag = gameObject()->FindChild("PriceTag")) {
+        tag->SetActive(!owned && coinItem);
+        if (engine::GameObject* label = tag->FindChild("txt_price"))
+            if (engine::Text* t = label->GetComponent<engine::Text>(); t && data) t->SetText(std::to_string(data->Price));
+    }
+    if (engine::GameObject* chest = gameObject()->FindChild("ChestMark"))
+        chest->SetActive(!owned && data && !coinItem && !videoItem);
+    if (engine::GameObject* video = gameObject()->FindChild("VideoMark")) video->SetActive(!owned && videoItem);
     if (engine::Image* picture = img_modelParent.Get()) {
         engine::Color c = picture->color();
         const float shade = owned ? 1.0f : 0.5f;

@@ -286,6 +286,9 @@ void ShopUI::ToggleTypeChange(bool value) {
     }
 
     ShowObject(btn_unlock, curType == 1);
+    // Where nothing is sold for coins, a chest fills the buy area's place.
+    if (engine::GameObject* panel = txt_tips ? txt_tips->gameObject()->transform()->parent()->gameObject() : nullptr)
+        ShowObject(panel->FindChild("ChestHint"), curType != 1);
     if (engine::Text* tips = txt_tips.Get()) tips->SetText(CommonFunction::ScreenText(curType == 1 ? kTipCoinTabText : kTipOtherTabText));
 }
 

@@ -131,16 +131,18 @@ void SdkSimOverlay::ShowRewardVideo(const std::string& scene, double seconds, do
 
     GameObject* ribbon = Rect(layer, "Ribbon", {0.5f, 1}, {0, -150}, {360, 96});
     Paint(ribbon, kGold, Image::Shape::RoundedRectangle, 48);
-    Label(ribbon, "Title", "激励视频", 48, kWhite, true, {0.5f, 0.5f}, {0, 0}, {360, 96});
+    // Dark ink on the gold ribbon: white on gold is barely 1.5:1.
+    Label(ribbon, "Title", "奖励视频", 48, kInk, true, {0.5f, 0.5f}, {0, 0}, {360, 96});
 
     GameObject* screen = Rect(layer, "Screen", {0.5f, 0.5f}, {0, 190}, {640, 360});
     Paint(screen, kSky, Image::Shape::RoundedRectangle, 32);
     GameObject* play = Rect(screen, "Play", {0.5f, 0.5f}, {0, 0}, {160, 160});
     Paint(play, kWhite, Image::Shape::Circle);
     Label(play, "Mark", "▶", 112, kSkyDeep, true, {0.5f, 0.5f}, {8, 4}, {160, 160});
-    GameObject* tag = Rect(layer, "SceneTag", {0.5f, 0.5f}, {0, -40}, {520, 72});
-    Paint(tag, kSkyDeep, Image::Shape::RoundedRectangle, 36);
-    Label(tag, "Scene", "场景：" + scene, 36, kWhite, true, {0.5f, 0.5f}, {0, 0}, {500, 72});
+    // The scene is the game's internal name: a small note for the tester,
+    // not a headline for the player.
+    GameObject* tag = Rect(layer, "SceneTag", {0.5f, 0.5f}, {0, -40}, {520, 48});
+    Label(tag, "Scene", "场景：" + scene, 28, kGrey, false, {0.5f, 0.5f}, {0, 0}, {520, 48});
 
     GameObject* count = Rect(layer, "Countdown", {0.5f, 0.5f}, {0, -200}, {150, 150});
     Paint(count, kOrange, Image::Shape::Circle);

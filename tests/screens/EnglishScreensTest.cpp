@@ -107,7 +107,7 @@ TEST_F(EnglishShop, CharactersPinsAndAPurchase) {
     Shot("en_shop_pins.png");
     ShowTab(0);
     TapItem(1002);
-    Tap(shop::kPanel + "/btn_unlock");
+    Tap(shop::kPanel + "/Obj_buyRoot/btn_unlock");
     Do("wait 0.6");
     Shot("en_shop_bought_popup.png");
 }

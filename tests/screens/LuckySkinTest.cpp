@@ -88,6 +88,41 @@ TEST_F(LuckySkin, FreeSkinShowsItsFrameAndPaysTheSkinAsItsKind) {
     EXPECT_EQ(Analytics("key_btnOnClick_freeSkin"), 2);
 }
 
+// While the paid-for gift opens, neither button shows (a give-up then would
+// throw the prize away), even when the give-up's delay ends during the
+// reveal; at the next visit both are back.
+TEST_F(LuckySkin, LuckyGiftButtonsStepAsideDuringTheRevealAndReturnAtTheNextVisit) {
+    OpenLucky(LuckyType::ShowBox);
+    WaitForGiveUp();
+    ASSERT_TRUE(Shown(kLuckyPanel + "/btn_confim"));
+    ASSERT_TRUE(Shown(kLuckyPanel + "/btn_giveUp"));
+    Tap(kLuckyPanel + "/btn_confim");
+    Do("wait 6.5");
+    ASSERT_TRUE(Shown(kLuckyPanel + "/Obj_effect")) << "the reveal is running";
+    EXPECT_FALSE(Reachable(kLuckyPanel + "/btn_giveUp"));
+    EXPECT_FALSE(Reachable(kLuckyPanel + "/btn_confim"));
+    Do("wait 3");
+    ASSERT_TRUE(Shown(kPopup)) << "the reveal was not cut short";
+    ConfirmPopup();
+
+    OpenLucky(LuckyType::ShowBox);
+    EXPECT_TRUE(Shown(kLuckyPanel + "/btn_confim"));
+    EXPECT_FALSE(Shown(kLuckyPanel + "/btn_giveUp")) << "its delay starts over";
+    WaitForGiveUp();
+    EXPECT_TRUE(Reachable(kLuckyPanel + "/btn_giveUp"));
+    Do("wait 3.5");  // the interstitial that press asked for
+
+    // A video finished at once: the give-up's delay ends inside the reveal.
+    Do("sdk config videoSeconds 0.2");
+    OpenLucky(LuckyType::ShowBox);
+    Tap(kLuckyPanel + "/btn_confim");
+    Do("wait 0.5");
+    ASSERT_TRUE(Shown(kLuckyPanel + "/Obj_effect"));
+    Do("wait 2.6");  // 3.5 s since the screen opened
+    ASSERT_TRUE(Shown(kLuckyPanel + "/Obj_effect"));
+    EXPECT_FALSE(Shown(kLuckyPanel + "/btn_giveUp"));
+}
+
 // The closed gift opens on either prize kind; with every box skin owned it
 // always opens on coins, which are paid and shown as kind 3.
 TEST_F(LuckySkin, LuckyGiftOpensOnSkinsOrCoinsAndOnlyCoinsOnceEveryBoxSkinIsOwned) {

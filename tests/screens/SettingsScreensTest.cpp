@@ -301,6 +301,7 @@ TEST_F(SettingsScreens, TheAgeNoticeStopsTheContainerTurningUntilItIsClosed) {
     Tap("/Canvas/Top/AgeTip");
     ASSERT_TRUE(Shown(kNotice));
     EXPECT_TRUE(Listed("AgeTipUI"));
+    One("wait 0.4");  // the notice has popped in
     Shot("age_notice.png");
     One("drag " + cap + " -0.3 0 0.5");
     EXPECT_DOUBLE_EQ(shelfTurn(), 0.0);

@@ -23,7 +23,7 @@ TEST_F(ShopLook, Screenshots) {
     Shot("shop_pins.png");
     ShowTab(0);
     TapItem(1002);
-    Tap(kPanel + "/btn_unlock");
+    Tap(kPanel + "/Obj_buyRoot/btn_unlock");
     Do("wait 0.6");
     Shot("shop_bought_popup.png");
     Tap(kRewardPopup + "/root/btn_confim");

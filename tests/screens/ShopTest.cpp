@@ -190,14 +190,57 @@ TEST_F(PackagedShop, ThePriceAreaFollowsTheTappedItem) {
 
 TEST_F(PackagedShop, OnlyTheCharactersTabOffersTheUnlockButton) {
     OpenShop();
-    EXPECT_TRUE(Shown(kPanel + "/btn_unlock"));
+    EXPECT_TRUE(Shown(kPanel + "/Obj_buyRoot/btn_unlock"));
     EXPECT_EQ(TextAt(kPanel + "/txt_tips"), "选中使用金币购买");
     ShowTab(1);
-    EXPECT_FALSE(Shown(kPanel + "/btn_unlock"));
+    EXPECT_FALSE(Shown(kPanel + "/Obj_buyRoot/btn_unlock"));
     EXPECT_EQ(TextAt(kPanel + "/txt_tips"), "宝箱获得");
     EXPECT_FALSE(Shown(kPanel + "/Obj_hadRoot")) << "the selected item is a character, not on this tab";
     ShowTab(0);
-    EXPECT_TRUE(Shown(kPanel + "/btn_unlock"));
+    EXPECT_TRUE(Shown(kPanel + "/Obj_buyRoot/btn_unlock"));
+}
+
+// The unlock button stands only where something can be bought: with an owned
+// item or one not sold for coins selected it goes with the price area, while
+// its own shown flag still follows the tab.
+TEST_F(PackagedShop, TheUnlockButtonGoesWhereNothingCanBeBought) {
+    const std::string unlock = kPanel + "/Obj_buyRoot/btn_unlock";
+    OpenShop();
+    struct Case {
+        uint32_t id;
+        bool buyable;
+    };
+    for (Case c : {Case{1001, false}, Case{1003, true}, Case{1006, false}, Case{1009, false}, Case{1002, true}}) {
+        TapItem(c.id);
+        EXPECT_EQ(Shown(unlock), c.buyable) << c.id;
+        EXPECT_TRUE(Find(unlock)->activeSelf()) << c.id;
+    }
+}
+
+// Each cell says how it is had: a coin item its price, a video item a play
+// mark, an item won elsewhere a chest, an owned item none; a purchase takes
+// the price away.
+TEST_F(PackagedShop, CellsShowTheirPriceOrAChestUntilOwned) {
+    SetCoins(1000);
+    OpenShop();
+    for (uint32_t id : {1001u, 1003u, 1006u, 1010u, 2001u, 2004u, 2007u, 2008u}) {
+        if (id == 2001u) ShowTab(1);
+        const Record d = Data(id);
+        const bool owned = d->Had == 1;
+        const bool coin = d->BuyType == 1;
+        const bool video = d->BuyType == 2;
+        EXPECT_EQ(Shown(PlaceOf(id).path + "/PriceTag"), !owned && coin) << id;
+        EXPECT_EQ(Shown(PlaceOf(id).path + "/ChestMark"), !owned && !coin && !video) << id;
+        EXPECT_EQ(Shown(PlaceOf(id).path + "/VideoMark"), !owned && video) << id;
+        if (!owned && coin) {
+            EXPECT_EQ(TextAt(PlaceOf(id).path + "/PriceTag/txt_price"), std::to_string(d->Price)) << id;
+        }
+    }
+    ShowTab(0);
+    TapItem(1002);
+    Tap(kPanel + "/Obj_buyRoot/btn_unlock");
+    Do("frames 2");
+    EXPECT_FALSE(Shown(PlaceOf(1002).path + "/PriceTag"));
 }
 
 // Buying with exactly the price, and with one coin short.
@@ -210,7 +253,7 @@ TEST_P(Buying, ExactlyThePriceBuysAndOneCoinShortShowsTheToast) {
     SetCoins(price - shortBy);
     OpenShop();
     TapItem(id);
-    Tap(kPanel + "/btn_unlock");
+    Tap(kPanel + "/Obj_buyRoot/btn_unlock");
     Do("frames 2");
     if (shortBy) {
         EXPECT_EQ(Toast(), CommonFunction::GetConstString(14, EAppLanguage::Chinese));
@@ -270,7 +313,9 @@ TEST_F(PackagedShop, UnlockDoesNothingForOwnedItemsOrItemsNotSoldForCoins) {
     OpenShop();
     for (uint32_t id : {1001u, 1006u, 1008u}) {
         TapItem(id);
-        Tap(kPanel + "/btn_unlock");
+        // The button is not shown for these items; its handler is still safe.
+        EXPECT_FALSE(Shown(kPanel + "/Obj_buyRoot/btn_unlock")) << id;
+        Shop()->Unlock();
         Do("frames 2");
         EXPECT_EQ(Coins(), 5000) << id;
         EXPECT_EQ(Data(id)->Had, id == 1001 ? 1u : 0u);
@@ -363,7 +408,8 @@ TEST_F(AllCharactersOwned, OpeningSelectsAndEquipsNothingAndUnlockBuysNoPinFromT
     TapItem(2002);
     ShowTab(0);
     EXPECT_FALSE(Shown(kPanel + "/Obj_buyRoot"));
-    Tap(kPanel + "/btn_unlock");
+    EXPECT_FALSE(Shown(kPanel + "/Obj_buyRoot/btn_unlock")) << "nothing to buy here";
+    Shop()->Unlock();
     Do("frames 2");
     EXPECT_EQ(Coins(), 1000);
     EXPECT_EQ(Data(2002)->Had, 0u);

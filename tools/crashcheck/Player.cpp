@@ -357,7 +357,7 @@ bool Player::Buy(uint32_t want, const std::function<void()>& beforeUnlock,
     if (beforeUnlock) beforeUnlock();
     const auto pressed = std::chrono::steady_clock::now();
     if (!Run("tap \"" + cell + "/toggle\"")) return false;
-    if (!Run("tap \"" + kPanel + "/btn_unlock\"") || !Run("frames 2")) return false;
+    if (!Run("tap \"" + kPanel + "/Obj_buyRoot/btn_unlock\"") || !Run("frames 2")) return false;
     if (afterUnlock) afterUnlock(std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count());
     if (data->GetPlayerCoin() < coinsBefore) {
         bought = true;

@@ -359,9 +359,35 @@ def peg(name, pos, colour=TELEPORT):
 
 
 def danger(name, pos, size, rot=(0, 0, 0)):
-    """A visible strip that loses the level when a ball touches it."""
-    o = box(name, pos, (size[0], size[1], 1.0), DANGER, rot=rot, trigger=True, tag="Boundery")
-    o["components"][1]["materials"][0]["glossiness"] = 0.1
+    """A strip that loses the level when a ball touches it, drawn as a hazard
+    band: a soft red bar with cream diagonal stripes over its top and face,
+    so it reads as "keep off" rather than as a plain red block."""
+    w, h = size
+    o = box(name, pos, (w, h, 1.0), DANGER, rot=rot, trigger=True, tag="Boundery")
+    o["components"][1]["materials"][0]["color"] = "#F0605D"
+    o["components"][1]["materials"][0]["glossiness"] = 0.15
+    face = []
+    # Stripes short enough that, turned 45 degrees, they stay inside the bar.
+    length = (h * 0.9) * 0.70
+    thick = min(0.09, h * 0.3)
+    pitch = 0.34
+    count = max(1, int((w - 0.2) / pitch))
+    x0 = -(count - 1) * pitch / 2
+    for i in range(count):
+        face.append(box("Stripe%d" % i, (x0 + i * pitch, 0, -0.505), (thick, length, 0.02), "#FFF1DC",
+                        rot=(0, 0, -45), extra=None))
+    # The camera sees mostly the bar's top, so the stripes run over it too.
+    top_pitch = 0.46
+    top_count = max(1, int((w - 0.9) / top_pitch))
+    tx0 = -(top_count - 1) * top_pitch / 2
+    for i in range(top_count):
+        face.append(box("TopStripe%d" % i, (tx0 + i * top_pitch, h / 2 + 0.005, 0), (0.17, 0.02, 1.15), "#FFF1DC",
+                        rot=(0, 45, 0)))
+    for piece in face:
+        # Looks only: the bar's own trigger is what the balls meet.
+        piece["components"] = [c for c in piece["components"] if c["type"] != "BoxCollider"]
+        piece["components"][1]["materials"][0]["glossiness"] = 0.1
+    o["children"] = face
     return o
 
 
