@@ -165,13 +165,41 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<HookCase>& info) { return std::string(info.param.name); });
 
 TEST(HookOrderExtra, DefaultHooksDropOffTheLists) {
-    // A component that overrides nothing is not called again after its first frame.
+    // A hook left to the default is called once (that is how the scene learns
+    // it is the default) and never again, even after the component is
+    // disabled and enabled; an overridden hook stays.
     struct Plain : Component {};
+    struct UpdateOnly : Component {
+        int updates = 0;
+        void Update() override { ++updates; }
+    };
+    using H = Scene::FrameHook;
     Engine engine(true);
-    engine.scene().CreateGameObject("A")->AddComponent<Plain>();
+    Scene& scene = engine.scene();
+    auto* plain = scene.CreateGameObject("A")->AddComponent<Plain>();
+    auto* only = scene.CreateGameObject("B")->AddComponent<UpdateOnly>();
+
+    engine.RunFrame(0);  // both start and join every list; no physics step yet
+    // The two components and their objects' Transforms.
+    EXPECT_EQ(scene.CallsPending(H::FixedUpdate), 4u);
+    EXPECT_EQ(scene.CallsPending(H::Update), 1u);
+    EXPECT_EQ(scene.CallsPending(H::LateUpdate), 0u);
+
     engine.RunFrame(kStep);
-    engine.RunFrame(kStep);  // would crash or misbehave if dropped entries were still visited wrongly
-    SUCCEED();
+    EXPECT_EQ(scene.CallsPending(H::FixedUpdate), 0u);
+    EXPECT_EQ(scene.CallsPending(H::Update), 1u);
+    EXPECT_EQ(only->updates, 2);
+
+    plain->SetEnabled(false);
+    only->SetEnabled(false);
+    EXPECT_EQ(scene.CallsPending(H::Update), 0u);
+    plain->SetEnabled(true);
+    only->SetEnabled(true);
+    engine.RunFrame(kStep);
+    EXPECT_EQ(scene.CallsPending(H::FixedUpdate), 0u);
+    EXPECT_EQ(scene.CallsPending(H::Update), 1u);
+    EXPECT_EQ(scene.CallsPending(H::LateUpdate), 0u);
+    EXPECT_EQ(only->updates, 3);
 }
 
 TEST(HookOrderExtra, DestroyingAnotherObjectDuringUpdateSkipsIt) {
