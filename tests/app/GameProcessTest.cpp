@@ -359,6 +359,26 @@ TEST(GameProcess, OutOfRangeNumbersAreRefused) {
     fs::remove_all(dir);
 }
 
+// Without a window the screen is the --window size from the first frame: a
+// tap lands where it lands after a screenshot has opened the offscreen window.
+TEST(GameProcess, AHeadlessScreenHasTheWindowSizeFromTheFirstFrame) {
+    fs::path dir = TempDir();
+    GameProcess game(dir, {"--window", "720x1280"});
+    game.Send("frames 1");  // the start-up, which lays the top bar out
+    Json before = game.Send("tap /Canvas/Top/btn_shop");
+    ASSERT_EQ(before["ok"], true) << before.dump();
+    // Top-left buttons sit near the top: past the default 960 rows only on the taller screen.
+    EXPECT_GT(before["y"].get<double>(), 960.0) << before.dump();
+    EXPECT_EQ(before["reached"], true) << before.dump();
+    const fs::path shot = dir / "shot.png";
+    ASSERT_EQ(game.Send("screenshot " + shot.string())["ok"], true);
+    Json after = game.Send("tap /Canvas/Top/btn_shop");
+    EXPECT_EQ(after["x"], before["x"]) << after.dump();
+    EXPECT_EQ(after["y"], before["y"]) << after.dump();
+    EXPECT_EQ(game.CloseAndWait(), 0);
+    fs::remove_all(dir);
+}
+
 TEST(GameProcess, PreferencesSurviveKill9AfterTheFramesCommit) {
     fs::path dir = TempDir();
     {
