@@ -272,6 +272,8 @@ struct CameraCase {
     int w, h;
     float fov;
 };
+std::string SizeName(const CameraCase& c) { return std::to_string(c.w) + "x" + std::to_string(c.h); }
+void PrintTo(const CameraCase& c, std::ostream* os) { *os << SizeName(c); }
 class CameraFix : public LevelTest, public ::testing::WithParamInterface<CameraCase> {};
 
 TEST_P(CameraFix, WidensOnlyTallScreens) {
@@ -285,6 +287,7 @@ TEST_P(CameraFix, WidensOnlyTallScreens) {
 
 INSTANTIATE_TEST_SUITE_P(Level, CameraFix,
                          ::testing::Values(CameraCase{720, 1280, 50}, CameraCase{720, 1440, 110},
-                                           CameraCase{1080, 2400, 110}));
+                                           CameraCase{1080, 2400, 110}),
+                         [](const ::testing::TestParamInfo<CameraCase>& info) { return SizeName(info.param); });
 
 }  // namespace
