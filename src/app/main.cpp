@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
             "SECONDS"));
     cli.add_option("--remote-config", opt.remoteConfig, "Remote configuration JSON for the desktop SDK (default: sdk/remote_config.json)")
         ->check(CLI::ExistingFile);
-    cli.add_flag("--no-ads", opt.noAds, "Run as a build without ads (\"includeAD\" false)");
+    cli.add_flag("--no-ads", opt.noAds, "Run as a build without ads (\"includeAD\" false; the banner still cycles)");
     cli.add_option("--language", opt.language, "Language of the texts: zh (default) or en")
         ->check(CLI::IsMember({"zh", "en"}));
     cli.set_version_flag("--version", std::string("cupdrop ") + CUPDROP_VERSION);
