@@ -2,10 +2,15 @@
 # Sets up, builds and runs the whole test suite twice: a normal build, then
 # one under AddressSanitizer + UndefinedBehaviorSanitizer (its own folder).
 # Both build with warnings as errors, so a new warning fails the run.
+# JOBS sets the parallel jobs of the builds and the test runs (default: one per
+# processor).
 set -euo pipefail
 cd "$(dirname "$0")"
+jobs=${JOBS:-$(nproc)}
+case "$jobs" in
+  ''|*[!0-9]*|0) echo "test.sh: JOBS must be a whole number above 0, not '$jobs'" >&2; exit 2 ;;
+esac
 ./scripts/deps.sh
-jobs=$(nproc)
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the distribution packages the build needs, when they are missing,
 # and any further packages named on the command line (other builds' needs).
-# As root it runs apt-get itself; otherwise it prints the one line to run.
+# As root it runs apt-get itself; otherwise it prints the line to run.
 #   scripts/deps.sh [PACKAGE ...]
 set -euo pipefail
 
@@ -34,6 +34,6 @@ if [ "$(id -u)" -eq 0 ]; then
   apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}"
 else
   echo "Some packages are missing. Run this once, then try again:"
-  echo "  sudo apt-get install -y ${missing[*]}"
+  echo "  sudo apt-get update && sudo apt-get install -y --no-install-recommends ${missing[*]}"
   exit 1
 fi

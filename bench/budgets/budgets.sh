@@ -18,6 +18,8 @@ runs=${1:-20}
 build=build-budget
 exe=$build/src/app/cupdrop
 
+# Peak memory is read with GNU time (/usr/bin/time, package "time").
+./scripts/deps.sh time
 if [ -z "${CUPDROP_BUDGET_NO_BUILD:-}" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCUPDROP_TESTS=OFF >/dev/null
   nice cmake --build "$build" -j 4 --target cupdrop bench_budgets bare_window >/dev/null

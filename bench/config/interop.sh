@@ -7,8 +7,9 @@
 #   bench/config/interop.sh [--install] [BUILD_DIR]
 #
 # BUILD_DIR holds tools/tablegen/tablegen and bench/config/bench_config
-# (default: build). Without Mono the script says so and stops, unless
-# --install is given, which installs mono-mcs and mono-runtime with apt-get.
+# (default: build). Without Mono the script says that nothing was checked and
+# exits 1, unless --install is given, which installs mono-mcs and mono-runtime
+# through scripts/deps.sh (as root; otherwise it prints the line to run).
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
 install=0
@@ -16,17 +17,17 @@ build="$root/build"
 for arg in "$@"; do
   case "$arg" in
     --install) install=1 ;;
-    -h|--help) sed -n '2,12p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,13p' "$0"; exit 0 ;;
     *) build=$(cd "$arg" && pwd) ;;
   esac
 done
 
 if ! command -v mcs >/dev/null 2>&1 || ! command -v mono >/dev/null 2>&1; then
   if [ "$install" = 1 ]; then
-    apt-get install -y mono-mcs mono-runtime || { apt-get update && apt-get install -y mono-mcs mono-runtime; }
+    "$root/scripts/deps.sh" mono-mcs mono-runtime
   else
-    echo "interop: Mono (mcs, mono) is not installed; run with --install to install it"
-    exit 0
+    echo "interop: Mono (mcs, mono) is not installed, so nothing was checked; run with --install to install it" >&2
+    exit 1
   fi
 fi
 

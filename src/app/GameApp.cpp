@@ -20,6 +20,7 @@
 #include "engine/tween/TweenSystem.h"
 
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <random>
@@ -112,6 +113,22 @@ bool GameApp::Setup() {
         return false;
     }
 
+    // And an asset folder that is there: everything below reads from it.
+    const std::string assets =
+        options_.assetDir.empty() ? engine::ResourceLoader::DefaultRoot().string() : options_.assetDir;
+    {
+        std::error_code ec;
+        auto st = std::filesystem::status(assets, ec);
+        if (!std::filesystem::exists(st)) {
+            spdlog::error("cupdrop: asset folder {}: not found", assets);
+            return false;
+        }
+        if (!std::filesystem::is_directory(st)) {
+            spdlog::error("cupdrop: asset folder {}: not a folder", assets);
+            return false;
+        }
+    }
+
     // Then the window.
     if (!options_.headless && !OpenWindow(false)) return false;
     engine_ = std::make_unique<Engine>(options_.headless);
@@ -135,20 +152,20 @@ bool GameApp::Setup() {
         return false;
     }
 
-    std::string assets = options_.assetDir.empty() ? engine::ResourceLoader::DefaultRoot().string() : options_.assetDir;
     engine::ResourceLoader::Instance().SetRoot(assets);
     engine::SpriteLibrary::SetAssetRoot(assets);
     engine_->AddSystem(std::make_unique<engine::PlatformSystem>(*engine_));
     // Before the main scene loads: the bridge keeps the first activity it meets.
     if (options_.sdkSimulator) {
+        // Install reads the packaged remote configuration unless one was given.
         try {
             if (!options_.remoteConfig.empty()) SdkSimulator::SetRemoteConfigFile(options_.remoteConfig);
+            SdkSimulator::SetNoAds(options_.noAds);
+            SdkSimulator::Install();
         } catch (const engine::LoadError& e) {
-            spdlog::error("{}", e.what());
+            spdlog::error("cupdrop: {}", e.what());
             return false;
         }
-        SdkSimulator::SetNoAds(options_.noAds);
-        SdkSimulator::Install();
         SdkSimulator::AttachTo(*engine_);
         simulatorInstalled_ = true;
     }

@@ -27,7 +27,7 @@ struct GameOptions {
     std::optional<uint64_t> seed;
     int windowWidth = 540;
     int windowHeight = 960;
-    double runSeconds = 0;       // headless without a script: how long to play (0: until done)
+    double runSeconds = 0;       // headless without a script: seconds of game time (0: 10 s)
     // The desktop publishing-SDK simulator answers the SDK calls (the game
     // executable runs with it; tests and tools choose).
     bool sdkSimulator = false;

@@ -1,4 +1,6 @@
 // cupdrop: the command line.
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <regex>
 
@@ -15,20 +17,41 @@ int main(int argc, char** argv) {
     CLI::App cli{"cupdrop: tilt the container, drop the balls into the cups."};
     GameOptions opt;
     std::string window;
-    uint64_t seed = 0;
+    std::string seed;
     bool show = false;
     cli.add_flag("--headless", opt.headless, "Run without a window (no drawing, no sound)");
     cli.add_flag("--show", show, "With --script: keep the window and draw every frame");
     cli.add_option("--script", opt.script, "Run an automation script (FILE, or - for standard input); implies --headless");
     cli.add_option("--data-dir", opt.dataDir, "Folder for saved progress (default: $XDG_DATA_HOME/cupdrop)");
     cli.add_option("--assets", opt.assetDir, "Folder of packaged assets");
-    auto* seedOpt = cli.add_option("--seed", seed, "Seed of the random source (default: random)");
+    // Taken as text: the number parser would wrap -1 and cap an overflow without a word.
+    cli.add_option("--seed", seed, "Seed of the random source, 0 to 18446744073709551615 (default: random)")
+        ->check(CLI::Validator(
+            [](std::string& text) -> std::string {
+                uint64_t v = 0;
+                const char* end = text.data() + text.size();
+                auto [p, ec] = std::from_chars(text.data(), end, v);
+                if (text.empty() || ec != std::errc() || p != end)
+                    return "expected a whole number from 0 to 18446744073709551615";
+                return {};
+            },
+            "UINT64"));
     cli.add_option("--window", window, "Window size WxH (default 540x960)");
     cli.add_option("--scene", opt.scene, "Scene file under the assets (default scenes/main.json)");
-    cli.add_option("--run-seconds", opt.runSeconds, "Headless run without a script: seconds of game time");
+    cli.add_option("--run-seconds", opt.runSeconds, "Headless run without a script: seconds of game time (default 10)")
+        ->check(CLI::Validator(
+            [](std::string& text) -> std::string {
+                double v = 0;
+                const char* end = text.data() + text.size();
+                auto [p, ec] = std::from_chars(text.data(), end, v);
+                if (text.empty() || ec != std::errc() || p != end || !std::isfinite(v) || v <= 0)
+                    return "expected a number of seconds greater than 0";
+                return {};
+            },
+            "SECONDS"));
     cli.add_option("--remote-config", opt.remoteConfig, "Remote configuration JSON for the desktop SDK (default: sdk/remote_config.json)")
         ->check(CLI::ExistingFile);
-    cli.add_flag("--no-ads", opt.noAds, "Run as a build without ads (\"includeAD\" false)");
+    cli.add_flag("--no-ads", opt.noAds, "Run as a build without ads (\"includeAD\" false; the banner still cycles)");
     cli.add_option("--language", opt.language, "Language of the texts: zh (default) or en")
         ->check(CLI::IsMember({"zh", "en"}));
     cli.set_version_flag("--version", std::string("cupdrop ") + CUPDROP_VERSION);
@@ -44,7 +67,11 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return cli.exit(e);
     }
-    if (*seedOpt) opt.seed = seed;
+    if (!seed.empty()) {
+        uint64_t v = 0;
+        std::from_chars(seed.data(), seed.data() + seed.size(), v);  // checked above
+        opt.seed = v;
+    }
     // The desktop game talks to the SDK simulator, as a phone talks to the SDK.
     opt.sdkSimulator = true;
     if (!opt.script.empty() && !show) opt.headless = true;

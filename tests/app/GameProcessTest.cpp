@@ -300,6 +300,85 @@ TEST(GameProcess, AnUnusableDataFolderSaysSoAndExits2) {
     fs::remove_all(dir);
 }
 
+// An asset folder that is missing, a file, or lacks what the start-up reads
+// first is a start-up failure like a bad data folder: one line, exit 2.
+TEST(GameProcess, AnUnusableAssetFolderSaysSoAndExits2) {
+    fs::path dir = TempDir();
+    std::ofstream(dir / "file") << "a file, not a folder";
+    fs::create_directories(dir / "empty");
+    struct Case {
+        fs::path assets;
+        std::string says;
+    };
+    for (const Case& c : {Case{dir / "missing", "asset folder " + (dir / "missing").string() + ": not found"},
+                          Case{dir / "file", "asset folder " + (dir / "file").string() + ": not a folder"},
+                          Case{dir / "empty", "cannot open the remote configuration"}}) {
+        Finished f = RunGame({"--script", "-", "--data-dir", (dir / "data").string(), "--assets", c.assets.string()});
+        EXPECT_TRUE(f.exited) << c.assets << ": " << f.output;
+        EXPECT_EQ(f.code, 2) << c.assets << ": " << f.output;
+        EXPECT_NE(f.output.find(c.says), std::string::npos) << f.output;
+        EXPECT_EQ(f.output.find("terminate"), std::string::npos) << f.output;
+    }
+    fs::remove_all(dir);
+}
+
+// Numbers the game cannot use are refused by name before anything starts,
+// rather than wrapped, capped or quietly replaced by the default.
+TEST(GameProcess, OutOfRangeNumbersAreRefused) {
+    fs::path dir = TempDir();
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Case bad[] = {
+        {{"--run-seconds", "0"}, "--run-seconds"},
+        {{"--run-seconds", "-1.5"}, "--run-seconds"},
+        {{"--run-seconds", "nan"}, "--run-seconds"},
+        {{"--run-seconds", "inf"}, "--run-seconds"},
+        {{"--seed", "-1"}, "--seed"},
+        {{"--seed", "18446744073709551616"}, "--seed"},  // one past the largest
+        {{"--seed", "0x10"}, "--seed"},
+        {{"--seed", ""}, "--seed"},
+    };
+    for (const Case& c : bad) {
+        // An empty script: a game that took the number ends at once with 0
+        // (a headless run on "inf" seconds would never end).
+        std::vector<std::string> args{"--script", "-", "--data-dir", (dir / "data").string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Finished f = RunGame(args);
+        SCOPED_TRACE(c.args[0] + " '" + c.args[1] + "'");
+        EXPECT_TRUE(f.exited) << f.output;
+        EXPECT_NE(f.code, 0) << f.output;
+        EXPECT_NE(f.output.find(c.says), std::string::npos) << f.output;
+    }
+    // The ends of the ranges still run.
+    Finished ok = RunGame({"--headless", "--data-dir", (dir / "data").string(), "--seed", "18446744073709551615",
+                           "--run-seconds", "0.5"});
+    EXPECT_EQ(ok.code, 0) << ok.output;
+    EXPECT_NE(ok.output.find("headless run finished after 0.5 s"), std::string::npos) << ok.output;
+    fs::remove_all(dir);
+}
+
+// Without a window the screen is the --window size from the first frame: a
+// tap lands where it lands after a screenshot has opened the offscreen window.
+TEST(GameProcess, AHeadlessScreenHasTheWindowSizeFromTheFirstFrame) {
+    fs::path dir = TempDir();
+    GameProcess game(dir, {"--window", "720x1280"});
+    game.Send("frames 1");  // the start-up, which lays the top bar out
+    Json before = game.Send("tap /Canvas/Top/btn_shop");
+    ASSERT_EQ(before["ok"], true) << before.dump();
+    // Top-left buttons sit near the top: past the default 960 rows only on the taller screen.
+    EXPECT_GT(before["y"].get<double>(), 960.0) << before.dump();
+    EXPECT_EQ(before["reached"], true) << before.dump();
+    const fs::path shot = dir / "shot.png";
+    ASSERT_EQ(game.Send("screenshot " + shot.string())["ok"], true);
+    Json after = game.Send("tap /Canvas/Top/btn_shop");
+    EXPECT_EQ(after["x"], before["x"]) << after.dump();
+    EXPECT_EQ(after["y"], before["y"]) << after.dump();
+    EXPECT_EQ(game.CloseAndWait(), 0);
+    fs::remove_all(dir);
+}
+
 TEST(GameProcess, PreferencesSurviveKill9AfterTheFramesCommit) {
     fs::path dir = TempDir();
     {
@@ -467,7 +546,7 @@ TEST(GameProcess, TheLanguageOptionChoosesTheLabelsTexts) {
         EXPECT_EQ(game.CloseAndWait(), 0);
         fs::remove_all(dir);
     }
-    EXPECT_NE(std::system(CUPDROP_EXE " --language fr --headless --run-seconds 0 > /dev/null 2>&1"), 0);
+    EXPECT_NE(std::system(CUPDROP_EXE " --language fr --headless --run-seconds 0.1 > /dev/null 2>&1"), 0);
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ struct Shape {
     int w, h;
     Rect safe;  // zero size: the whole screen
 };
+void PrintTo(const Shape& s, std::ostream* os) { *os << s.name; }
 
 // What a player must see: pieces this far inside the safe area (a share of
 // the play column's shorter side), never over the top-left buttons.

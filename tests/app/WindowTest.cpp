@@ -75,6 +75,7 @@ size_t CoarseColours(const engine::Bitmap& img) {
 struct WindowSize {
     int width, height;
 };
+void PrintTo(const WindowSize& s, std::ostream* os) { *os << s.width << "x" << s.height; }
 
 class RealWindow : public ::testing::TestWithParam<WindowSize> {};
 
@@ -120,6 +121,8 @@ struct MissingDisplay {
     const char* env;       // what the game is started with
     const char* mentions;  // what its one line must name
 };
+
+void PrintTo(const MissingDisplay& c, std::ostream* os) { *os << c.name; }
 
 class NoDisplay : public ::testing::TestWithParam<MissingDisplay> {};
 

@@ -26,6 +26,8 @@ struct FitCase {
     bool byWidth;  // which pair of edges the box should meet
 };
 
+void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
+
 class CameraFitSolve : public ::testing::TestWithParam<FitCase> {};
 
 // Tight on one axis, centred on the other, for a level camera pitched down

@@ -2,6 +2,7 @@
 // scene holding a GameManager, and builders for the small pieces of a level.
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -47,9 +48,11 @@ public:
         Input::Reset();
         Screen::SetSize(720, 1280);
         DeviceServices::Instance().Reset();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("cupdrop_level_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        // A parameterised test's name has a '/' in it: one folder, not a folder in a folder
+        // that TearDown would leave behind.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        dir_ = std::filesystem::temp_directory_path() / ("cupdrop_level_" + std::to_string(::getpid()) + "_" + name);
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         PreferencesStore::Open(dir_ / "prefs.db");

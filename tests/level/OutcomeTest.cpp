@@ -143,6 +143,37 @@ TEST_F(LevelTest, TheWinsConfettiStartsAtTheCup) {
     EXPECT_LT(at.y, 0.0f);
 }
 
+// The run is won when the cups' entries equal the balls in play, not when
+// they reach or pass it: a ball counted twice (two cups' triggers at once)
+// or a ball gone from the scene leaves more entries than balls.
+struct WinCase {
+    const char* name;
+    int balls;
+    int entries;
+    bool won;
+};
+void PrintTo(const WinCase& c, std::ostream* os) { *os << c.name; }
+
+class WinJudged : public LevelTest, public ::testing::WithParamInterface<WinCase> {};
+
+TEST_P(WinJudged, OnlyWhenTheEntriesEqualTheBalls) {
+    const WinCase& c = GetParam();
+    BuildMain();
+    // High up with nothing below: no entry or loss of their own in one step.
+    for (int i = 0; i < c.balls; ++i) Ball({1.0f * static_cast<float>(i), 6, 0});
+    // The cups write the count from their callbacks; the next step judges it.
+    gm_->TargetCupsAmount = c.entries;
+    Step();
+    EXPECT_EQ(gm_->LevelCompleted, c.won);
+    EXPECT_FALSE(gm_->LevelFailed);
+    EXPECT_EQ(static_cast<bool>(gm_->tempCor), c.won);
+}
+
+INSTANTIATE_TEST_SUITE_P(Level, WinJudged,
+                         ::testing::Values(WinCase{"FewerEntries", 2, 1, false}, WinCase{"AsManyEntries", 2, 2, true},
+                                           WinCase{"MoreEntriesThanBalls", 2, 3, false},
+                                           WinCase{"EntriesButNoBallsLeft", 0, 1, false}));
+
 TEST_F(LevelTest, ALevelWithoutBallsIsCompletedAtItsFirstStep) {
     BuildMain();
     Step();
@@ -241,6 +272,8 @@ struct CameraCase {
     int w, h;
     float fov;
 };
+std::string SizeName(const CameraCase& c) { return std::to_string(c.w) + "x" + std::to_string(c.h); }
+void PrintTo(const CameraCase& c, std::ostream* os) { *os << SizeName(c); }
 class CameraFix : public LevelTest, public ::testing::WithParamInterface<CameraCase> {};
 
 TEST_P(CameraFix, WidensOnlyTallScreens) {
@@ -254,6 +287,7 @@ TEST_P(CameraFix, WidensOnlyTallScreens) {
 
 INSTANTIATE_TEST_SUITE_P(Level, CameraFix,
                          ::testing::Values(CameraCase{720, 1280, 50}, CameraCase{720, 1440, 110},
-                                           CameraCase{1080, 2400, 110}));
+                                           CameraCase{1080, 2400, 110}),
+                         [](const ::testing::TestParamInfo<CameraCase>& info) { return SizeName(info.param); });
 
 }  // namespace

@@ -115,8 +115,11 @@ TEST(LabelsBeforeTheTables, TheFirstLabelLoadsTheTablesAndTheStartUpLoadReplaces
 struct Shape {
     int width, height;
 };
+void PrintTo(const Shape& s, std::ostream* os) { *os << s.width << "x" << s.height; }
 
-class ScreenTexts : public screengame::ScreenGame, public ::testing::WithParamInterface<std::tuple<const char*, Shape>> {
+// The language is a string, not a pointer, so that the case prints as its text.
+class ScreenTexts : public screengame::ScreenGame,
+                    public ::testing::WithParamInterface<std::tuple<std::string, Shape>> {
 protected:
     std::string FolderName() const override { return "texts"; }
     uint64_t Seed() const override { return 5; }
@@ -127,7 +130,7 @@ protected:
         o.windowHeight = std::get<1>(GetParam()).height;
     }
     EAppLanguage Language() const {
-        return std::string(std::get<0>(GetParam())) == "en" ? EAppLanguage::English : EAppLanguage::Chinese;
+        return std::get<0>(GetParam()) == "en" ? EAppLanguage::English : EAppLanguage::Chinese;
     }
 
     std::vector<engine::GameObject*> AllObjects() {
@@ -217,10 +220,10 @@ TEST_P(ScreenTexts, EveryLabelShowsItsTableTextAndEveryTextFitsItsLabel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ScreenTexts,
-                         ::testing::Combine(::testing::Values("zh", "en"),
+                         ::testing::Combine(::testing::Values(std::string("zh"), std::string("en")),
                                             ::testing::Values(Shape{540, 960}, Shape{1080, 2340})),
                          [](const auto& info) {
-                             return std::string(std::get<0>(info.param)) + "_" +
+                             return std::get<0>(info.param) + "_" +
                                     std::to_string(std::get<1>(info.param).width) + "x" +
                                     std::to_string(std::get<1>(info.param).height);
                          });

@@ -576,6 +576,12 @@ void Scene::RunHook(int k, F&& call) {
     --iterating_[k];
 }
 
+size_t Scene::CallsPending(FrameHook hook) const {
+    const auto& list = hookLists_[static_cast<int>(hook)];
+    return static_cast<size_t>(
+        std::count_if(list.begin(), list.end(), [](const HookEntry& e) { return e.component != nullptr; }));
+}
+
 void Scene::RunPendingStarts() {
     if (!live_) return;
     // Components created by a Start start in the same call; a bound on the

@@ -104,6 +104,11 @@ public:
 
     size_t objectCount() const { return objectCount_; }
 
+    // Components the next pass of a per-frame hook will call: the started,
+    // active and enabled ones that override it (or have not run it yet).
+    enum class FrameHook { FixedUpdate, Update, LateUpdate };
+    size_t CallsPending(FrameHook hook) const;
+
 private:
     friend class GameObject;
     friend class Transform;

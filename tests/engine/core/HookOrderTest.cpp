@@ -31,6 +31,25 @@ struct HookCase {
 
 void PrintTo(const HookCase& c, std::ostream* os) { *os << c.name; }
 
+// Enables its target from inside a hook pass, once.
+struct Enabler : Component {
+    Component* target = nullptr;
+    bool inFixedUpdate = false;
+    void FixedUpdate() override {
+        if (inFixedUpdate) Enable("enabler:FixedUpdate");
+    }
+    void Update() override {
+        if (!inFixedUpdate) Enable("enabler:Update");
+    }
+
+private:
+    void Enable(const char* entry) {
+        if (!target || target->enabled()) return;
+        Events().push_back(entry);
+        target->SetEnabled(true);
+    }
+};
+
 class HookOrder : public ::testing::TestWithParam<HookCase> {};
 
 TEST_P(HookOrder, CallsHooksInOrder) {
@@ -150,6 +169,36 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  {"adder:Update", "r:Awake", "r:OnEnable", "--", "late:Start", "late:FixedUpdate", "late:Update",
                   "late:LateUpdate"}},
+        // A started component enabled by another's Update joins the Update
+        // list during the pass: it waits for the next Update, but the
+        // LateUpdate pass that follows is a new pass and calls it.
+        HookCase{"EnabledDuringUpdateJoinsFromTheNextPass",
+                 [](Engine& e) {
+                     Recorder* r = AddRecorder(e.scene().CreateGameObject("A"), "a");
+                     e.RunFrame(0);
+                     r->SetEnabled(false);
+                     e.scene().CreateGameObject("E")->AddComponent<Enabler>()->target = r;
+                     Events().push_back("--");
+                     e.RunFrame(0);
+                     Events().push_back("--");
+                     e.RunFrame(0);
+                 },
+                 {"a:Awake", "a:OnEnable", "a:Start", "a:Update", "a:LateUpdate", "a:OnDisable", "--",
+                  "enabler:Update", "a:OnEnable", "a:LateUpdate", "--", "a:Update", "a:LateUpdate"}},
+        // Two physics steps in one frame are two FixedUpdate passes.
+        HookCase{"EnabledDuringFixedUpdateJoinsAtTheNextStep",
+                 [](Engine& e) {
+                     Recorder* r = AddRecorder(e.scene().CreateGameObject("A"), "a");
+                     e.RunFrame(0);
+                     r->SetEnabled(false);
+                     auto* en = e.scene().CreateGameObject("E")->AddComponent<Enabler>();
+                     en->target = r;
+                     en->inFixedUpdate = true;
+                     Events().push_back("--");
+                     e.RunFrame(2 * kStep);
+                 },
+                 {"a:Awake", "a:OnEnable", "a:Start", "a:Update", "a:LateUpdate", "a:OnDisable", "--",
+                  "enabler:FixedUpdate", "a:OnEnable", "a:FixedUpdate", "a:Update", "a:LateUpdate"}},
         HookCase{"DisabledComponentWakesButGetsNoFrames",
                  [](Engine& e) {
                      GameObject* g = e.scene().CreateInactiveGameObject("A");
@@ -165,13 +214,41 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<HookCase>& info) { return std::string(info.param.name); });
 
 TEST(HookOrderExtra, DefaultHooksDropOffTheLists) {
-    // A component that overrides nothing is not called again after its first frame.
+    // A hook left to the default is called once (that is how the scene learns
+    // it is the default) and never again, even after the component is
+    // disabled and enabled; an overridden hook stays.
     struct Plain : Component {};
+    struct UpdateOnly : Component {
+        int updates = 0;
+        void Update() override { ++updates; }
+    };
+    using H = Scene::FrameHook;
     Engine engine(true);
-    engine.scene().CreateGameObject("A")->AddComponent<Plain>();
+    Scene& scene = engine.scene();
+    auto* plain = scene.CreateGameObject("A")->AddComponent<Plain>();
+    auto* only = scene.CreateGameObject("B")->AddComponent<UpdateOnly>();
+
+    engine.RunFrame(0);  // both start and join every list; no physics step yet
+    // The two components and their objects' Transforms.
+    EXPECT_EQ(scene.CallsPending(H::FixedUpdate), 4u);
+    EXPECT_EQ(scene.CallsPending(H::Update), 1u);
+    EXPECT_EQ(scene.CallsPending(H::LateUpdate), 0u);
+
     engine.RunFrame(kStep);
-    engine.RunFrame(kStep);  // would crash or misbehave if dropped entries were still visited wrongly
-    SUCCEED();
+    EXPECT_EQ(scene.CallsPending(H::FixedUpdate), 0u);
+    EXPECT_EQ(scene.CallsPending(H::Update), 1u);
+    EXPECT_EQ(only->updates, 2);
+
+    plain->SetEnabled(false);
+    only->SetEnabled(false);
+    EXPECT_EQ(scene.CallsPending(H::Update), 0u);
+    plain->SetEnabled(true);
+    only->SetEnabled(true);
+    engine.RunFrame(kStep);
+    EXPECT_EQ(scene.CallsPending(H::FixedUpdate), 0u);
+    EXPECT_EQ(scene.CallsPending(H::Update), 1u);
+    EXPECT_EQ(scene.CallsPending(H::LateUpdate), 0u);
+    EXPECT_EQ(only->updates, 3);
 }
 
 TEST(HookOrderExtra, DestroyingAnotherObjectDuringUpdateSkipsIt) {

@@ -19,6 +19,8 @@ struct RootCase {
     const char* expected;
 };
 
+void PrintTo(const RootCase& c, std::ostream* os) { *os << c.name; }
+
 class DataFolderRoot : public ::testing::TestWithParam<RootCase> {};
 
 TEST_P(DataFolderRoot, Resolves) {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <map>
+#include <string>
 
 #include "engine/core/Log.h"
 
@@ -14,6 +16,16 @@ struct LanguageCase {
     const char* text;
     SystemLanguage language;
 };
+
+void PrintTo(const LanguageCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
+// The locale text as a test name: letters and digits kept, the rest '_'.
+std::string LocaleName(const ::testing::TestParamInfo<LanguageCase>& info) {
+    std::string name = info.param.text;
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name.empty() ? "Empty" : name;
+}
 
 class DeviceLanguage : public ::testing::TestWithParam<LanguageCase> {};
 
@@ -30,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LanguageCase{"de_DE@euro", SystemLanguage::German}, LanguageCase{"de-AT", SystemLanguage::German},
                       LanguageCase{"fr_FR.UTF-8", SystemLanguage::Other}, LanguageCase{"C", SystemLanguage::Other},
                       LanguageCase{"C.UTF-8", SystemLanguage::Other}, LanguageCase{"POSIX", SystemLanguage::Other},
-                      LanguageCase{"", SystemLanguage::Other}, LanguageCase{"zhx_CN", SystemLanguage::Other}));
+                      LanguageCase{"", SystemLanguage::Other}, LanguageCase{"zhx_CN", SystemLanguage::Other}),
+    LocaleName);
 
 // Saves and restores the locale variables around each test.
 class DeviceServicesTest : public ::testing::Test {

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include <SDL.h>
@@ -62,11 +64,35 @@ private:
     bool had_ = false;
 };
 
-fs::path SoundDir() {
-    fs::path d = fs::temp_directory_path() / ("cupdrop-audio-" + std::to_string(::getpid()));
-    fs::create_directories(d / "Sound");
-    return d;
-}
+// A folder of one test's own, removed when the test ends; a failed test
+// keeps it (and says where) for the files it wrote.
+class TestFolder {
+public:
+    explicit TestFolder(const std::string& prefix) {
+        std::string name = (fs::temp_directory_path() / (prefix + "XXXXXX")).string();
+        if (mkdtemp(name.data()) == nullptr) ADD_FAILURE() << "cannot make a folder like " << name;
+        path_ = name;
+    }
+    ~TestFolder() {
+        if (::testing::Test::HasFailure()) {
+            std::fprintf(stderr, "kept %s\n", path_.c_str());
+            return;
+        }
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    TestFolder(const TestFolder&) = delete;
+    TestFolder& operator=(const TestFolder&) = delete;
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// An asset folder with an empty "Sound" folder in it.
+struct SoundFolder : TestFolder {
+    SoundFolder() : TestFolder("cupdrop-audio-") { fs::create_directories(path() / "Sound"); }
+};
 
 int CountLines(const std::vector<std::string>& lines, const std::string& part) {
     int n = 0;
@@ -80,7 +106,8 @@ TEST(AudioTest, WithoutADeviceEverythingIsSilentAndSaidOnce) {
     Log::Init(true);
     Log::ClearCaptured();
     EnvVar driver("SDL_AUDIODRIVER", "no-such-driver");
-    AudioSystem audio(SoundDir());
+    SoundFolder folder;
+    AudioSystem audio(folder.path());
     EXPECT_FALSE(audio.hasDevice());
     EXPECT_EQ(AudioSystem::Instance(), &audio);
 
@@ -116,11 +143,11 @@ class DummyAudioTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Log::Init(true);
-        dir = SoundDir();
         WriteWav(dir / "Sound" / "tone.wav", 2.0f);
     }
     EnvVar driver{"SDL_AUDIODRIVER", "dummy"};
-    fs::path dir;
+    SoundFolder folder;
+    fs::path dir = folder.path();
 };
 
 TEST_F(DummyAudioTest, ClipsPlayStopAndLoop) {
