@@ -90,10 +90,14 @@ if ! have_sources; then
 fi
 
 # --- helpers ----------------------------------------------------------------
-# Version apt-get source would fetch, from its .dsc name (no download).
+# Newest version of a source package in the lists (apt-get source fetches that
+# version by name below, so the two agree); no download, and quick.
 src_version() {
-  apt-get source --print-uris "$1" 2>/dev/null |
-    awk -v p="$1" '$2 ~ ("^" p "_.*\\.dsc$") { v = $2; sub("^" p "_", "", v); sub(/\.dsc$/, "", v); print v; exit }'
+  local best="" v
+  for v in $(apt-cache showsrc --only-source "$1" 2>/dev/null | awk '/^Version:/ { print $2 }'); do
+    if [ -z "$best" ] || dpkg --compare-versions "$v" gt "$best"; then best=$v; fi
+  done
+  echo "$best"
 }
 
 # Unpacks a source package into $cache/src (once per version); prints its folder.
@@ -105,7 +109,7 @@ fetch_source() {
     log "fetching source $name $version"
     rm -rf "$cache/src/$name"
     mkdir -p "$cache/src/$name"
-    (cd "$cache/src/$name" && apt-get source -q "$name" >&2)
+    (cd "$cache/src/$name" && apt-get source -q "$name=$version" >&2)
     touch "$stamp"
   fi
   dir=$(find "$cache/src/$name" -mindepth 1 -maxdepth 1 -type d | head -1)
