@@ -24,7 +24,7 @@ async function serve(root) {
   let text = '';
   for await (const chunk of server.stdout) {
     text += chunk;
-    const m = text.match(/port (\d+)/);
+    const m = text.match(/port (\d+) /);
     if (m) return { server, port: Number(m[1]) };
   }
   throw new Error(`http.server did not start: ${text}`);
@@ -43,6 +43,13 @@ try {
   await page.setViewport({ width: 540, height: 960 });
   const log = [];
   page.on('console', (m) => log.push(`[${m.type()}] ${m.text()}`));
+  // The browser asks for a favicon the build has none of; any other missing file counts.
+  page.on('response', (r) => {
+    if (r.status() >= 400 && !r.url().endsWith('/favicon.ico')) {
+      log.push(`[http ${r.status()}] ${r.url()}`);
+      failed = true;
+    }
+  });
   page.on('pageerror', (e) => { log.push(`[pageerror] ${e.stack || e.message}`); failed = true; });
   // Counts the page's animation frames and notes when the first one ended.
   await page.evaluateOnNewDocument(() => {
@@ -63,7 +70,14 @@ try {
     failed = true;
     log.push(`[smoke] fewer than ${wantFrames} frames in ${timeoutMs} ms`);
   }
-  const stats = await page.evaluate(() => ({ frames: window.__frames, firstFrameMs: window.__firstFrameMs }));
+  const stats = await page.evaluate(() => ({
+    frames: window.__frames,
+    firstFrameMs: window.__firstFrameMs,
+    // When each of the build's files had arrived, from navigation.
+    loadedMs: Object.fromEntries(performance.getEntriesByType('resource')
+      .filter((r) => /\.(js|wasm|data)$/.test(r.name))
+      .map((r) => [r.name.replace(/.*\//, ''), Math.round(r.responseEnd)])),
+  }));
   const canvas = await page.$('canvas');
   await (canvas || page).screenshot({ path: out });
   console.log(JSON.stringify({ url, ...stats, screenshot: out, failed }, null, 1));
