@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The game for the browser: builds its libraries once (web/deps.sh, cached),
-# then the game with emscripten into build-web/ (cupdrop.html, .js, .wasm, .data).
-#   ./web.sh
+# then the game with emscripten into build-web/ (cupdrop.html, .js, .wasm, .data);
+# with --serve it then serves the page on 127.0.0.1, on a free port it prints.
+#   ./web.sh [--serve]
 set -euo pipefail
 cd "$(dirname "$0")"
 jobs=${CUPDROP_WEB_JOBS:-$(nproc)}
@@ -31,3 +32,7 @@ export PKG_CONFIG_PATH=$EM_PKG_CONFIG_PATH
 export PKG_CONFIG_LIBDIR=$(em-config CACHE 2>/dev/null || echo /usr/share/emscripten/cache)/sysroot/lib/pkgconfig
 cmake --build build-web -j "$jobs" --target cupdrop
 echo "web.sh: built build-web/src/app/cupdrop.html"
+if [ "${1:-}" = --serve ]; then
+  # The loopback only: a development server, not one for the open network.
+  exec python3 -u -m http.server 0 --bind 127.0.0.1 --directory build-web/src/app
+fi
