@@ -1,7 +1,7 @@
 // Loads the browser build in headless Chromium, waits for its first frames and
 // takes a screenshot of the canvas. Real time throughout: virtual time runs too
 // few frames and never fires IndexedDB callbacks.
-//   node web/smoke.mjs [--dir build-web/src/app] [--out /tmp/cupdrop-web.png] [--frames 60]
+//   node web/smoke.mjs [--dir build-web/src/app] [--out /tmp/cupdrop-web.png] [--frames 60] [--drag]
 import { spawn } from 'node:child_process';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
@@ -80,6 +80,21 @@ try {
   }));
   const canvas = await page.$('canvas');
   await (canvas || page).screenshot({ path: out });
+  if (args.includes('--drag') && canvas) {
+    // A slow drag to the right from level 1's container, as a player turns it: shows
+    // that mouse input reaches the game (compare the two pictures).
+    const box = await canvas.boundingBox();
+    const y = box.y + box.height * 0.31;
+    await page.mouse.move(box.x + box.width * 0.55, y);
+    await page.mouse.down();
+    for (let i = 1; i <= 20; i++) {
+      await page.mouse.move(box.x + box.width * (0.55 + 0.015 * i), y);
+      await new Promise((r) => setTimeout(r, 30));
+    }
+    await page.mouse.up();
+    await new Promise((r) => setTimeout(r, 300));
+    await canvas.screenshot({ path: out.replace(/\.png$/, '') + '-drag.png' });
+  }
   console.log(JSON.stringify({ url, ...stats, screenshot: out, failed }, null, 1));
   for (const line of log) console.log(line);
 } finally {
