@@ -117,7 +117,9 @@ fetch_source() {
   echo "$dir"
 }
 
-# Runs build_<name> once per source version; prints "prefix DIR".
+# Runs build_<name> once per source version; prints "prefix DIR" and notes it
+# in prefix_of, for the libraries built on others.
+declare -A prefix_of
 ensure() {
   local name=$1 version prefix src started
   version=$(src_version "$name")
@@ -134,6 +136,7 @@ ensure() {
     rm -rf "$cache/build/$name"
     log "built $name in $((SECONDS - started)) s"
   fi
+  prefix_of[$name]=$prefix
   echo "prefix $prefix"
 }
 
@@ -149,7 +152,7 @@ build_libsdl2() {
 
 build_libsdl2_mixer() {
   local src=$1 prefix=$2 build=$3 sdl
-  sdl=$(ls -d "$cache"/libsdl2-[0-9]* | head -1)
+  sdl=${prefix_of[libsdl2]:?SDL2 first}
   # OGG through stb_vorbis (in SDL2_mixer's tree); the sounds are all OGG.
   emcmake cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
     -DSDL2_DIR="$sdl/lib/cmake/SDL2" -DCMAKE_PREFIX_PATH="$sdl" -DCMAKE_FIND_ROOT_PATH="$sdl" \
