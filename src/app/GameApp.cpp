@@ -27,6 +27,10 @@
 
 #include <unistd.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <spdlog/spdlog.h>
 
 #include "engine/app/AutomationDriver.h"
@@ -232,6 +236,32 @@ int GameApp::RunScriptNow(std::istream& script, std::ostream& out) {
     return rc;
 }
 
+#ifdef __EMSCRIPTEN__
+namespace {
+
+// One frame from the browser's frame callback, on its clock.
+void BrowserFrame(void* arg) {
+    static double lastMs = -1;
+    auto* app = static_cast<GameApp*>(arg);
+    const double nowMs = emscripten_get_now();
+    const float real = lastMs < 0 ? 0.0f : static_cast<float>((nowMs - lastMs) / 1000.0);
+    lastMs = nowMs;
+    engine::Engine& engine = app->engine();
+    try {
+        engine.RunWallClockFrame(real);
+    } catch (const engine::LoadError& e) {
+        spdlog::error("cupdrop: cannot go on: {}", e.what());
+        engine.RequestQuit();
+    }
+    if (engine.quitRequested()) {
+        emscripten_cancel_main_loop();
+        engine.Shutdown();
+    }
+}
+
+}  // namespace
+#endif
+
 int GameApp::Run() {
     if (!Setup()) return noWindow_ ? kNoWindowExit : 2;
 
@@ -259,7 +289,12 @@ int GameApp::Run() {
             spdlog::info("headless run finished after {:.1f} s of game time, {} frames", engine::Time::time(),
                          engine::Time::frameCount());
         } else {
+#ifdef __EMSCRIPTEN__
+            // The page must not block: the browser calls each frame. This does not return.
+            emscripten_set_main_loop_arg(BrowserFrame, this, 0, 1);
+#else
             engine_->Run();
+#endif
         }
     } catch (const engine::LoadError& e) {
         spdlog::error("cupdrop: cannot go on: {}", e.what());

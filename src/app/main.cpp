@@ -78,6 +78,11 @@ int main(int argc, char** argv) {
 
     // Scripts answer on standard output; keep the console log off it.
     engine::Log::Init(!opt.script.empty());
+#ifdef __EMSCRIPTEN__
+    // The browser runs the frames after main has returned: the game outlives it.
+    static GameApp app(opt);
+#else
     GameApp app(opt);
+#endif
     return app.Run();
 }

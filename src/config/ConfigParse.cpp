@@ -3,6 +3,8 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "engine/core/CharConv.h"
+
 namespace {
 
 std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
@@ -22,7 +24,7 @@ N ParseNumber(std::string_view piece) {
     while (!piece.empty() && blank(piece.back())) piece.remove_suffix(1);
     if (!piece.empty() && piece.front() == '+') piece.remove_prefix(1);
     N value{};
-    auto [end, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
+    auto [end, ec] = engine::FromChars(piece.data(), piece.data() + piece.size(), value);
     if (ec == std::errc::result_out_of_range) throw std::out_of_range("number out of range: \"" + std::string(piece) + "\"");
     if (ec != std::errc() || end != piece.data() + piece.size() || piece.empty())
         throw std::invalid_argument("not a number: \"" + std::string(piece) + "\"");

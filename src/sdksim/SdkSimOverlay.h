@@ -12,11 +12,12 @@
 #include <utility>
 #include <vector>
 
+// GameObject in full: clang instantiates the inline Ref<GameObject>::Get below here.
+#include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 
 namespace engine {
-class GameObject;
 class Scene;
 class Text;
 }  // namespace engine

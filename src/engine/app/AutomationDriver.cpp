@@ -12,6 +12,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "engine/core/CharConv.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/platform/ShutdownSignal.h"
@@ -115,7 +116,7 @@ int AutomationDriver::ParseInt(const std::string& s, const char* what) {
 
 double AutomationDriver::ParseNumber(const std::string& s, const char* what) {
     double v = 0;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    auto [p, ec] = engine::FromChars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v))
         throw DriverError(std::string("bad ") + what + ": '" + s + "'");
     return v;

@@ -121,7 +121,7 @@ void Engine::Run(const std::function<bool()>& perFrame) {
             auto now = Clock::now();
             float real = std::chrono::duration<float>(now - last).count();
             last = now;
-            RunFrame(paused_ ? 0.0f : real, real);
+            RunWallClockFrame(real);
             // Draw() presents with vsync when available; this caps a loop without it.
             auto spent = Clock::now() - now;
             auto budget = std::chrono::microseconds(1000000 / 120);

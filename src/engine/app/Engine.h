@@ -60,6 +60,9 @@ public:
     // Runs until quit: on the virtual clock when headless, on the wall clock
     // otherwise. `perFrame` runs after each frame; returning false stops.
     void Run(const std::function<bool()>& perFrame = {});
+    // One frame of `realDt` seconds on the wall clock (none of game time while
+    // paused), for a host that owns the loop: the browser's frame callback.
+    void RunWallClockFrame(float realDt) { RunFrame(paused_ ? 0.0f : realDt, realDt); }
 
     void RequestQuit() { quit_ = true; }
     bool quitRequested() const { return quit_; }

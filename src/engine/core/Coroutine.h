@@ -9,12 +9,12 @@
 // or when stopped through its handle.
 #pragma once
 
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <vector>
 
+#include "engine/core/CoroutineStd.h"
 #include "engine/core/Object.h"
 
 namespace engine {

@@ -154,11 +154,16 @@ void Renderer::Present() {
     // Swapping need not wait for the GPU (SDL's offscreen surfaces never do),
     // and a software rasterizer then queues every frame the CPU sends without
     // bound, hundreds of megabytes a minute: keep at most one frame in flight.
+    // The browser paces frames itself and WebGL allows no blocking wait (its
+    // glClientWaitSync also takes the timeout in two halves, so a call through
+    // the looked-up pointer would not even match).
+#ifndef __EMSCRIPTEN__
     if (m.inFlight) {
         m.api.ClientWaitSync(m.inFlight, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull);
         m.api.DeleteSync(m.inFlight);
     }
     m.inFlight = m.api.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+#endif
 }
 
 void Renderer::Finish() {

@@ -83,7 +83,13 @@ bool Window::Open(const WindowOptions& o) {
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     std::string display = DisplayName();
     if (o.offscreen && !asked) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    if (!o.offscreen && !asked) {
+#ifdef __EMSCRIPTEN__
+    // In the browser the page's canvas is the display.
+    const bool checkDisplay = false;
+#else
+    const bool checkDisplay = !o.offscreen && !asked;
+#endif
+    if (checkDisplay) {
         // Left to itself SDL falls back to its offscreen driver when no
         // display answers, and the game would run where nobody sees it.
         if (display.empty()) return fail("no display (neither DISPLAY nor WAYLAND_DISPLAY is set)", true);
@@ -96,10 +102,10 @@ bool Window::Open(const WindowOptions& o) {
     SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     if (rc != 0) {
         std::string why = SDL_GetError();
-        if (!o.offscreen && !asked) return fail("the display " + display + " could not be opened (" + why + ")", true);
+        if (checkDisplay) return fail("the display " + display + " could not be opened (" + why + ")", true);
         return fail("SDL video could not start (" + why + ")", false);
     }
-    if (!o.offscreen && !asked) {
+    if (checkDisplay) {
         std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
         if (driver == "offscreen" || driver == "dummy") {
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
