@@ -2,6 +2,7 @@
 // dictionaries do. Entries are never removed, so the order is just a vector.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <unordered_map>
 #include <utility>

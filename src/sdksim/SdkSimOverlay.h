@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 
 namespace engine {
-class GameObject;
 class Scene;
 class Text;
 }  // namespace engine
