@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite twice: a normal build, then
 # one under AddressSanitizer + UndefinedBehaviorSanitizer (its own folder).
-# Both build with warnings as errors, so a new warning fails the run.
+# Both build with warnings as errors, so a new warning fails the run. The
+# normal build also compiles every header on its own, so a header that misses
+# an include fails the run.
 # JOBS sets the parallel jobs of the builds and the test runs (default: one per
 # processor).
 set -euo pipefail
@@ -17,7 +19,7 @@ export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 echo "== normal build =="
 # Tests need no full optimisation, and the benchmarks have their own build
 # (see README), so this build stays quick on a small machine.
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" -DCUPDROP_BENCH=OFF -DCUPDROP_WERROR=ON >/dev/null
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" -DCUPDROP_BENCH=OFF -DCUPDROP_WERROR=ON -DCUPDROP_HEADER_CHECK=ON >/dev/null
 cmake --build build-test -j "$jobs"
 ctest --test-dir build-test --output-on-failure -j "$jobs"
 

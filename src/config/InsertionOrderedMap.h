@@ -4,6 +4,7 @@
 // most half full), a tenth of what a node-based hash map costs per record.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <utility>

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "core/Singleton.h"
+#include "engine/core/Component.h"
 #include "engine/core/Delegate.h"
 #include "engine/core/Ref.h"
 
 namespace engine {
 class Camera;
-class Component;
 }  // namespace engine
 
 class UIManager : public Singleton<UIManager> {

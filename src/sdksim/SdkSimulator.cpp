@@ -15,7 +15,7 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/app/Engine.h"
-#include "engine/app/EngineSystem.h"
+#include "engine/core/EngineSystem.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"

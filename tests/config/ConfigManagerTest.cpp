@@ -12,6 +12,7 @@
 #include "config/ConfigLoadTool.h"
 #include "config/GachaPoolItem.h"
 #include "config/SafeFile.h"
+#include "config/TestConfigData.h"
 #include "progress/PlayerData.h"
 
 namespace {

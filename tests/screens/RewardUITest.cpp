@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/UIManager.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Sprite.h"
 #include "level/GameManager.h"
 #include "level/SceneMangment.h"

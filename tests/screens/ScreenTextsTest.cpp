@@ -13,6 +13,7 @@
 #include "config/ConfigManager.h"
 #include "config/ConstStringTools.h"
 #include "core/GameTypes.h"
+#include "engine/platform/ResourceLoader.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextLayout.h"

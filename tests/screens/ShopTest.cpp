@@ -10,6 +10,7 @@
 #include "engine/platform/PreferencesStore.h"
 #include "level/BallsController.h"
 #include "level/BucketsManager.h"
+#include "screens/RewardUI.h"
 
 namespace shop {
 namespace {

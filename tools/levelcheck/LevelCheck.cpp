@@ -13,7 +13,7 @@
 
 #include "app/GameApp.h"
 #include "engine/app/AutomationDriver.h"
-#include "engine/app/EngineSystem.h"
+#include "engine/core/EngineSystem.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"

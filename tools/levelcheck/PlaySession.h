@@ -15,7 +15,7 @@
 #include "LevelCheck.h"
 #include "core/UIManager.h"
 #include "engine/app/AutomationDriver.h"
-#include "engine/app/EngineSystem.h"
+#include "engine/core/EngineSystem.h"
 #include "engine/core/Time.h"
 #include "engine/platform/DeviceServices.h"
 #include "level/GameManager.h"

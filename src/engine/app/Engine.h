@@ -8,12 +8,13 @@
 #include <memory>
 #include <vector>
 
-#include "engine/app/EngineSystem.h"
+#include "engine/core/AppControl.h"
+#include "engine/core/EngineSystem.h"
 #include "engine/core/Scene.h"
 
 namespace engine {
 
-class Engine {
+class Engine : public AppControl {
 public:
     static constexpr float kHeadlessFrame = 1.0f / 60.0f;
 
@@ -64,10 +65,10 @@ public:
     // paused), for a host that owns the loop: the browser's frame callback.
     void RunWallClockFrame(float realDt) { RunFrame(paused_ ? 0.0f : realDt, realDt); }
 
-    void RequestQuit() { quit_ = true; }
+    void RequestQuit() override { quit_ = true; }
     bool quitRequested() const { return quit_; }
     // Minimised or focus lost.
-    void SetPaused(bool paused);
+    void SetPaused(bool paused) override;
     bool paused() const { return paused_; }
     // Calls OnApplicationQuit everywhere and lets systems save; once.
     void Shutdown();

@@ -3,7 +3,7 @@
 // end (and at pause and quit), and SIGTERM ends the run cleanly.
 #pragma once
 
-#include "engine/app/EngineSystem.h"
+#include "engine/core/EngineSystem.h"
 
 namespace engine {
 

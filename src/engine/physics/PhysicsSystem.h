@@ -11,7 +11,7 @@
 #include <functional>
 #include <memory>
 
-#include "engine/app/EngineSystem.h"
+#include "engine/core/EngineSystem.h"
 #include "engine/physics/PhysicsPointer.h"
 #include "engine/physics/PhysicsWorld.h"
 

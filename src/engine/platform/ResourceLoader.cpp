@@ -4,6 +4,7 @@
 #include <fstream>
 #include <system_error>
 
+#include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
 #include "engine/platform/RelativePath.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/app/EngineSystem.h"
+#include "engine/core/EngineSystem.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {

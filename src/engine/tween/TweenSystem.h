@@ -3,7 +3,7 @@
 // frame's game time.
 #pragma once
 
-#include "engine/app/EngineSystem.h"
+#include "engine/core/EngineSystem.h"
 #include "engine/tween/TweenManager.h"
 
 namespace engine {

@@ -25,7 +25,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/app/EngineSystem.h"
+#include "engine/core/EngineSystem.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/PointerEvents.h"

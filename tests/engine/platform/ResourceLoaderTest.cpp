@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "TempDir.h"
 #include "engine/core/Log.h"
 

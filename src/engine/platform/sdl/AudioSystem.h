@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/app/EngineSystem.h"
+#include "engine/core/EngineSystem.h"
 #include "engine/platform/sdl/AudioClip.h"
 
 namespace engine {

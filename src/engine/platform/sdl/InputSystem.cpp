@@ -3,14 +3,13 @@
 #include <SDL.h>
 #include <spdlog/spdlog.h>
 
-#include "engine/app/Engine.h"
 #include "engine/core/Input.h"
 #include "engine/core/Screen.h"
 #include "engine/platform/sdl/Window.h"
 
 namespace engine {
 
-InputSystem::InputSystem(Engine& engine, Window* window) : engine_(engine), window_(window) {
+InputSystem::InputSystem(AppControl& app, Window* window) : app_(app), window_(window) {
     // Touches arrive as touches; mouse events that SDL makes up from them
     // would count twice.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -102,7 +101,7 @@ void InputSystem::HandleEvent(const SDL_Event& e) {
                 case SDL_WINDOWEVENT_RESIZED:
                     if (window_) window_->RefreshSize();
                     break;
-                case SDL_WINDOWEVENT_CLOSE: engine_.RequestQuit(); break;
+                case SDL_WINDOWEVENT_CLOSE: app_.RequestQuit(); break;
                 default: break;
             }
             UpdatePause();
@@ -118,11 +117,11 @@ void InputSystem::HandleEvent(const SDL_Event& e) {
             UpdatePause();
             break;
         case SDL_QUIT:
-        case SDL_APP_TERMINATING: engine_.RequestQuit(); break;
+        case SDL_APP_TERMINATING: app_.RequestQuit(); break;
         default: break;
     }
 }
 
-void InputSystem::UpdatePause() { engine_.SetPaused(!focused_ || minimised_ || background_); }
+void InputSystem::UpdatePause() { app_.SetPaused(!focused_ || minimised_ || background_); }
 
 }  // namespace engine

@@ -2,27 +2,27 @@
 //   mouse (left button) and the first touch: one primary pointer, in pixels
 //     with the origin at the bottom left;
 //   Escape and the Android back key: the back key;
-//   focus lost or minimised: Engine::SetPaused(true); back again: false;
-//   the window closed (or the app terminating): Engine::RequestQuit();
+//   focus lost or minimised: AppControl::SetPaused(true); back again: false;
+//   the window closed (or the app terminating): AppControl::RequestQuit();
 //   resized: the window re-reads its size, which sets engine::Screen.
 #pragma once
 
 #include <cstdint>
 
-#include "engine/app/EngineSystem.h"
+#include "engine/core/AppControl.h"
+#include "engine/core/EngineSystem.h"
 
 union SDL_Event;
 
 namespace engine {
 
-class Engine;
 class Window;
 
 class InputSystem : public EngineSystem {
 public:
     // `window` converts window points to pixels; without one, event
     // coordinates are taken as pixels of engine::Screen.
-    InputSystem(Engine& engine, Window* window);
+    InputSystem(AppControl& app, Window* window);
     ~InputSystem() override;
 
     void PollInput() override;
@@ -33,7 +33,7 @@ private:
     void UpdatePause();
     void PointerPixels(float x, float y, bool normalised, float& px, float& py) const;
 
-    Engine& engine_;
+    AppControl& app_;
     Window* window_;
     bool eventsInit_ = false;
     bool focused_ = true;
