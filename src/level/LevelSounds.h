@@ -1,4 +1,4 @@
-// The level's sound rules beyond the spec'd one-shots: a cup's note rises with
+// The level's sounds beyond the plain one-shots: a cup's note rises with
 // every ball it takes, and balls knock against what they hit, louder the
 // harder, a few knocks a frame at most so a pile of balls never roars.
 #pragma once
