@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "../TestFolder.h"
 #include "FixedScene.h"
 #include "engine/core/Log.h"
 #include "engine/core/MeshFilter.h"
@@ -55,35 +56,6 @@ void ExpectColor(const Bitmap& img, int x, int yFromBottom, Color c, int toleran
 }
 
 }  // namespace
-
-namespace rendertest {
-
-// A folder of one test's own, removed when the test ends; a failed test
-// keeps it (and says where) for the files it wrote.
-class TestFolder {
-public:
-    explicit TestFolder(const std::string& prefix) {
-        std::string name = (fs::temp_directory_path() / (prefix + "XXXXXX")).string();
-        if (mkdtemp(name.data()) == nullptr) ADD_FAILURE() << "cannot make a folder like " << name;
-        path_ = name;
-    }
-    ~TestFolder() {
-        if (::testing::Test::HasFailure()) {
-            std::fprintf(stderr, "kept %s\n", path_.c_str());
-            return;
-        }
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TestFolder(const TestFolder&) = delete;
-    TestFolder& operator=(const TestFolder&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-}  // namespace rendertest
 
 class RenderTest : public ::testing::Test {
 protected:
@@ -140,7 +112,7 @@ protected:
     fs::path TempDir() const { return folder.path(); }
 
     static Window* window;
-    rendertest::TestFolder folder{"cupdrop-render-"};
+    enginetest::TestFolder folder{"cupdrop-render-"};
     std::unique_ptr<Renderer> renderer;
     Scene scene{"Render", true};
 };
@@ -403,7 +375,7 @@ fs::path FixtureExe() { return fs::path(CUPDROP_TEST_BIN_DIR) / "tests" / "engin
 }  // namespace
 
 TEST(RenderContextsTest, DesktopGlDrawsTheSameScene) {
-    rendertest::TestFolder folder("cupdrop-render-");
+    enginetest::TestFolder folder("cupdrop-render-");
     const fs::path& dir = folder.path();
     fs::path es = dir / "es.png", desk = dir / "desktop.png";
     std::string exe = FixtureExe().string();

@@ -13,6 +13,7 @@
 #include <SDL.h>
 #include <vorbis/vorbisfile.h>
 
+#include "../../TestFolder.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/sdl/AudioSource.h"
@@ -64,34 +65,9 @@ private:
     bool had_ = false;
 };
 
-// A folder of one test's own, removed when the test ends; a failed test
-// keeps it (and says where) for the files it wrote.
-class TestFolder {
-public:
-    explicit TestFolder(const std::string& prefix) {
-        std::string name = (fs::temp_directory_path() / (prefix + "XXXXXX")).string();
-        if (mkdtemp(name.data()) == nullptr) ADD_FAILURE() << "cannot make a folder like " << name;
-        path_ = name;
-    }
-    ~TestFolder() {
-        if (::testing::Test::HasFailure()) {
-            std::fprintf(stderr, "kept %s\n", path_.c_str());
-            return;
-        }
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TestFolder(const TestFolder&) = delete;
-    TestFolder& operator=(const TestFolder&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
 // An asset folder with an empty "Sound" folder in it.
-struct SoundFolder : TestFolder {
-    SoundFolder() : TestFolder("cupdrop-audio-") { fs::create_directories(path() / "Sound"); }
+struct SoundFolder : enginetest::TestFolder {
+    SoundFolder() : enginetest::TestFolder("cupdrop-audio-") { fs::create_directories(path() / "Sound"); }
 };
 
 int CountLines(const std::vector<std::string>& lines, const std::string& part) {
