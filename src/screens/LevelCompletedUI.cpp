@@ -156,7 +156,6 @@ void LevelCompletedUI::OpenChest() {
         lidTween_ = engine::Tween::AnchorMove(lid, lidClosedPos_ + kLidOpenShift, 0.35f).SetEase(engine::Ease::OutBack);
         engine::Tween::LocalRotate(lid, {0, 0, -kLidOpenAngle}, 0.35f).SetEase(engine::Ease::OutBack);
     }
-    if (engine::Transform* clasp = box->Find("Clasp")) clasp->gameObject()->SetActive(false);
     if (engine::Transform* light = box->Find("Body/Light")) light->gameObject()->SetActive(true);
 }
 
@@ -170,7 +169,6 @@ void LevelCompletedUI::CloseChest() {
         lid->SetAnchoredPosition(lidClosedPos_);
         lid->SetLocalEulerAngles({0, 0, 0});
     }
-    if (engine::Transform* clasp = box->Find("Clasp")) clasp->gameObject()->SetActive(true);
     if (engine::Transform* light = box->Find("Body/Light")) light->gameObject()->SetActive(false);
 }
 
