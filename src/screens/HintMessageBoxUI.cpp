@@ -57,8 +57,11 @@ void HintMessageBoxUI::OnEnable() {
     });
 }
 
+void HintMessageBoxUI::LateUpdate() { ribbons_.Hide(transform(), root.Get()); }
+
 void HintMessageBoxUI::OnDisable() {
     if (quitting_) return;
+    ribbons_.Restore();
     UIManager::Instance().CloseUI(UIManager::ScreenName(*this));
     engine::Transform* body = root.Get();
     if (!body) return;

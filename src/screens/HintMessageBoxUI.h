@@ -16,6 +16,7 @@
 #include "engine/core/Transform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "screens/RibbonCover.h"
 
 class HintMessageBoxUI : public engine::Component {
     CUPDROP_COMPONENT(HintMessageBoxUI)
@@ -43,6 +44,8 @@ public:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
+    // The skin offer under the box keeps one title: the box's own.
+    void LateUpdate() override;
     void OnApplicationQuit() override { quitting_ = true; }
 
 private:
@@ -50,4 +53,5 @@ private:
     void Payout();
 
     bool quitting_ = false;
+    RibbonCover ribbons_;
 };

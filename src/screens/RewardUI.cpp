@@ -114,6 +114,10 @@ void RewardUI::Init(const std::vector<Param>& objs, std::function<void()> afterC
     curSkinId = id;
     showBg = withBg;
     if (engine::GameObject* dim = Obj_bg.Get()) dim->SetActive(showBg);
+    // Without the backdrop, a soft shade around the body keeps the screen
+    // underneath (a shop's tabs, its buttons) reading as behind the popup.
+    if (engine::Transform* body = root.Get())
+        if (engine::Transform* shade = body->Find("Backing")) shade->gameObject()->SetActive(!showBg);
     if (afterConfim) act_afterConfim = std::move(afterConfim);
 
     if (kind == kKindCoin) {
@@ -177,7 +181,7 @@ void RewardUI::OnEnable() {
 }
 
 void RewardUI::OnDisable() {
-    RestoreCoveredRibbons();
+    ribbons_.Restore();
     UIManager::Instance().CloseUI(UIManager::ScreenName(*this));
     for (const auto& group : {Obj_modelRoot, Obj_pinRoot, Obj_coinRoot})
         if (engine::GameObject* g = group.Get()) g->SetActive(false);
@@ -187,78 +191,7 @@ void RewardUI::OnDisable() {
     });
 }
 
-// A screen may open under the popup after it (the draw after a level), so the
-// check runs every frame the popup shows.
-void RewardUI::LateUpdate() { HideCoveredRibbons(); }
-
-namespace {
-constexpr const char* kRibbon = "Ribbon";
-
-struct ScreenBox {
-    float x0, y0, x1, y1;
-    bool Overlaps(const ScreenBox& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
-};
-
-ScreenBox BoxOf(const engine::RectTransform& r) {
-    engine::Vector3 c[4];
-    r.GetWorldCorners(c);
-    ScreenBox b{c[0].x, c[0].y, c[0].x, c[0].y};
-    for (const auto& p : c) {
-        b.x0 = std::min(b.x0, p.x);
-        b.y0 = std::min(b.y0, p.y);
-        b.x1 = std::max(b.x1, p.x);
-        b.y1 = std::max(b.y1, p.y);
-    }
-    return b;
-}
-}  // namespace
-
-// Another screen's title ribbon beside the popup's reads as two titles
-// stacked: while the popup shows, a ribbon of the screen under it that meets
-// the popup's body or ribbon is hidden. The body is judged at its full size,
-// whatever its opening scale.
-void RewardUI::HideCoveredRibbons() {
-    auto* body = dynamic_cast<engine::RectTransform*>(root.Get());
-    auto* own = dynamic_cast<engine::RectTransform*>(transform());
-    engine::Scene* s = scene();
-    if (!body || !own || !s) return;
-    const engine::Vector2 centre = body->worldCenter();
-    // Screen pixels per canvas unit, from the popup's own unscaled rectangle.
-    const ScreenBox full = BoxOf(*own);
-    const float unit = own->rect().width > 0 ? (full.x1 - full.x0) / own->rect().width : 1.0f;
-    const engine::Vector2 half{body->rect().width * unit / 2, body->rect().height * unit / 2};
-    float top = centre.y + half.y;
-    if (engine::Transform* ribbon = body->Find(kRibbon))
-        if (auto* r = dynamic_cast<engine::RectTransform*>(ribbon)) {
-            const float above = r->localPosition().y + r->rect().height / 2;
-            top = std::max(top, centre.y + above * unit);
-        }
-    const ScreenBox popupBox{centre.x - half.x, centre.y - half.y, centre.x + half.x, top};
-    for (engine::Image* img : s->FindObjectsOfType<engine::Image>()) {
-        engine::GameObject* g = img->gameObject();
-        auto* r = dynamic_cast<engine::RectTransform*>(img->transform());
-        if (!r || g->name() != kRibbon || r->IsChildOf(transform())) continue;
-        if (!DrawnUnder(r)) continue;
-        if (!BoxOf(*r).Overlaps(popupBox)) continue;
-        g->SetActive(false);
-        coveredRibbons_.emplace_back(g);
-    }
-}
-
-// Only screens of the popup's canvas drawn before it count: the ad stand-in
-// or a toast drawn over the popup keeps its ribbon.
-bool RewardUI::DrawnUnder(const engine::Transform* t) const {
-    const engine::Transform* canvas = transform()->parent();
-    if (!canvas) return false;
-    while (t && t->parent() != canvas) t = t->parent();
-    return t && t->GetSiblingIndex() < transform()->GetSiblingIndex();
-}
-
-void RewardUI::RestoreCoveredRibbons() {
-    for (const auto& ref : coveredRibbons_)
-        if (engine::GameObject* g = ref.Get()) g->SetActive(true);
-    coveredRibbons_.clear();
-}
+void RewardUI::LateUpdate() { ribbons_.Hide(transform(), root.Get()); }
 
 void RewardUI::ShowOnly(engine::GameObject* group) {
     for (const auto& g : {Obj_modelRoot, Obj_pinRoot, Obj_coinRoot})

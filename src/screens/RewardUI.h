@@ -24,6 +24,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "screens/RibbonCover.h"
 
 class RewardUI : public engine::Component {
     CUPDROP_COMPONENT(RewardUI)
@@ -88,12 +89,9 @@ public:
 private:
     void ShowOnly(engine::GameObject* group);
     void ScaleRoot(float to, std::function<void()> done);
-    void HideCoveredRibbons();
-    void RestoreCoveredRibbons();
-    bool DrawnUnder(const engine::Transform* t) const;
 
     static inline engine::Ref<RewardUI> m_Instance;
     engine::Tween rootTween_;
     // Title ribbons of the screens under the popup, hidden while it shows.
-    std::vector<engine::Ref<engine::GameObject>> coveredRibbons_;
+    RibbonCover ribbons_;
 };

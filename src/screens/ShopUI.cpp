@@ -435,6 +435,7 @@ void ShopUI::SetCurChildItem(ShopChildItem* item) {
 
 void ShopUI::ShowItemAreas(const ShopChildItem* item) {
     const auto* record = item ? item->data.get() : nullptr;
+    ShowPickHint(item);
     if (!record) {
         ShowObject(Obj_buyRoot.Get(), false);
         ShowObject(Obj_hadRoot, false);
@@ -447,6 +448,27 @@ void ShopUI::ShowItemAreas(const ShopChildItem* item) {
     ShowObject(Obj_hadRoot, status);
     if (engine::Text* had = Obj_hadRoot.Get(); had && status)
         had->SetText(CommonFunction::ScreenText(record->Had == 1 ? kOwnedText : kNotForCoinsText));
+}
+
+// On the characters tab an item with nothing to buy (owned, or won elsewhere)
+// would leave the buy area's place empty: its picture fills it instead, as
+// the chest does on the other tab.
+void ShopUI::ShowPickHint(const ShopChildItem* item) {
+    engine::GameObject* panel = txt_tips ? txt_tips->gameObject()->transform()->parent()->gameObject() : nullptr;
+    engine::GameObject* hint = panel ? panel->FindChild("PickHint") : nullptr;
+    if (!hint) return;
+    const auto* record = item ? item->data.get() : nullptr;
+    const bool buyable = record && record->Had == 0 && record->BuyType == static_cast<uint32_t>(BuyType::Coin);
+    const engine::Image* picture = record ? item->img_modelParent.Get() : nullptr;
+    const bool shown = curType == 1 && record && !buyable && picture && !picture->sprite().empty();
+    hint->SetActive(shown);
+    if (!shown) return;
+    if (engine::GameObject* pick = hint->FindChild("Img_pick"))
+        if (auto* img = pick->GetComponent<engine::Image>()) {
+            img->SetSprite(picture->sprite());
+            img->SetPreserveAspect(true);
+            img->SetColor(picture->color());
+        }
 }
 
 void ShopUI::RefreshInUseMarks() {

@@ -109,6 +109,7 @@ public:
 
     // The price and status areas for an item (both hidden for none).
     void ShowItemAreas(const ShopChildItem* item);
+    void ShowPickHint(const ShopChildItem* item);
     // Puts the in-use marks on the equipped skins and takes them off every
     // other cell, on every page, without telling the marks' listeners.
     void RefreshInUseMarks();

@@ -137,5 +137,18 @@ TEST_F(CoinBox, GiveUpComesAfterTheDelayPaysNothingAndLeavesTheOffersAsTheyWere)
     EXPECT_TRUE(Shown(kGiveUp));
 }
 
+// The box over the skin offer shows one title: the offer's ribbon is hidden
+// while the box shows and comes back when the box closes.
+TEST_F(CoinBox, TheOfferUnderTheBoxShowsNoSecondTitleRibbon) {
+    const std::string offerRibbon = kSkinShopPanel + "/Ribbon";
+    OpenFromOffer(20);
+    EXPECT_TRUE(Shown(kCoinBoxPanel + "/Ribbon"));
+    EXPECT_FALSE(Shown(offerRibbon));
+    Do("wait 3");
+    ASSERT_TRUE(Shown(kGiveUp));
+    Tap(kGiveUp);
+    EXPECT_TRUE(Shown(offerRibbon));
+}
+
 }  // namespace
 }  // namespace offers

@@ -162,14 +162,19 @@ TEST_F(RewardPopup, AFollowUpThatPreparesTheNextPrizeKeepsItsOwnFollowUp) {
 }
 
 TEST_F(RewardPopup, ThirdValueFalseHidesTheBackdropUntilTheNextInit) {
+    // Without the backdrop the body brings its own shade around it instead.
+    engine::GameObject* shade = Find("/Canvas/RewardUI/root/Backing");
+    ASSERT_NE(shade, nullptr);
     Open({3, 10, false});
     EXPECT_FALSE(popup->Obj_bg->activeSelf());
+    EXPECT_TRUE(shade->activeSelf());
     EXPECT_FALSE(popup->showBg);
     Confirm();
     Do("wait 0.6");
     EXPECT_TRUE(popup->showBg);  // after the closing animation
     popup->Init({3, 10});
     EXPECT_TRUE(popup->Obj_bg->activeSelf());
+    EXPECT_FALSE(shade->activeSelf());
     popup->Init({3, 10, true});
     EXPECT_TRUE(popup->Obj_bg->activeSelf());
 }
