@@ -33,6 +33,7 @@
 #include "progress/PlayerData.h"
 #include "screens/LevelCompletedUI.h"
 #include "screens/LuckySkinUI.h"
+#include "screens/ScreenParts.h"
 #include "screens/ShopUI.h"
 #include "screens/SkinShopUI.h"
 #include "sdk/GameADManager.h"
@@ -338,14 +339,10 @@ bool GameManager::CheckScene(AwardAdType adType) {
 
 void GameManager::skipLevel() {
     if (tempCor) return;
-    float now = engine::Time::time();
-    if (now - skipTime < 0.5f) return;
-    skipTime = now;
-    if (SceneMangment* levels = SceneMangment::Instance()) levels->needPlayDefaultVideo = false;
     const std::string scene = ::ToString(AwardAdType::skip);
-    if (InlandSdkTools* sdk = InlandSdkTools::instance()) sdk->CustomEvent(fmt::format("key_btnOnClick_{0}", scene));
-    GameADManager* ads = GameADManager::instance();
-    if (ads && ads->IncludeAD() && ads->HasAwardVideoAD(scene) && ads->IncentiveAd()) {
+    if (!AcceptVideoPress(skipTime, scene)) return;
+    if (SceneMangment* levels = SceneMangment::Instance()) levels->needPlayDefaultVideo = false;
+    if (VideoReady(scene)) {
         Skip_Init();
         return;
     }

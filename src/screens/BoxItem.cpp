@@ -6,17 +6,11 @@
 #include "progress/PlayerData.h"
 #include "screens/GachaLogic.h"
 #include "screens/GachaUI.h"
+#include "screens/ScreenParts.h"
 
 namespace {
 
-void SetShown(engine::GameObject* g, bool shown) {
-    if (g) g->SetActive(shown);
-}
 
-template <class C>
-void SetShown(const engine::Ref<C>& c, bool shown) {
-    if (C* p = c.Get()) p->gameObject()->SetActive(shown);
-}
 
 // The revealed prize grows out of the opened chest.
 void PopIn(engine::GameObject* g) {

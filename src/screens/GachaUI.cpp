@@ -15,18 +15,6 @@
 #include "sdk/InlandSdkTools.h"
 #include "screens/ScreenParts.h"
 
-namespace {
-
-template <class C>
-void SetShown(const engine::Ref<C>& c, bool shown) {
-    if (C* p = c.Get()) p->gameObject()->SetActive(shown);
-}
-void SetShown(const engine::Ref<engine::GameObject>& g, bool shown) {
-    if (engine::GameObject* p = g.Get()) p->SetActive(shown);
-}
-
-}  // namespace
-
 void GachaUI::Reflect(engine::TypeBuilder<GachaUI>& t) {
     t.Field("bg", &GachaUI::bg)
         .Field("root", &GachaUI::root)
@@ -128,16 +116,8 @@ void GachaUI::UpdateState() {
 }
 
 void GachaUI::Btn_AdOnClick() {
-    const float now = engine::Time::time();
-    if (now - adTime < kAdPressGuard) return;
-    adTime = now;
-    InlandSdkTools* sdk = InlandSdkTools::instance();
-    if (sdk) sdk->CustomEvent(std::string("key_btnOnClick_") + kScene);
-    GameADManager* ads = GameADManager::instance();
-    if (ads && ads->IncludeAD() && ads->HasAwardVideoAD(kScene) && ads->IncentiveAd()) {
-        ads->PlayAwardVideo(kScene);
-        return;
-    }
+    if (!AcceptVideoPress(adTime, kScene)) return;
+    if (PlayVideoIfReady(kScene)) return;
     showedGachaAD = true;
     if (HintUI* hints = HintUI::Instance()) hints->ShowHint(CommonFunction::ScreenText(kAdNotReadyText));
 }

@@ -29,7 +29,6 @@ public:
     static constexpr const char* kScene = "gacha";
     static constexpr uint32_t kAdNotReadyText = 31;  // "广告还没准备好"
     static constexpr int kKeysPerVideo = 3;
-    static constexpr float kAdPressGuard = 0.5f;
     static constexpr float kShowSeconds = 0.5f;
     static constexpr float kBgAlpha = 0.5f;
     static constexpr float kRawBgAlpha = 65.0f / 255.0f;

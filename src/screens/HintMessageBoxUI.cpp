@@ -15,14 +15,6 @@
 #include "sdk/InlandSdkTools.h"
 #include "sdk/RemoteConfig.h"
 
-namespace {
-
-void ShowBoxButton(const engine::Ref<engine::Button>& b, bool on) {
-    if (engine::Button* p = b.Get()) p->gameObject()->SetActive(on);
-}
-
-}  // namespace
-
 void HintMessageBoxUI::Reflect(engine::TypeBuilder<HintMessageBoxUI>& t) {
     t.Field("bg", &HintMessageBoxUI::bg)
         .Field("root", &HintMessageBoxUI::root)
@@ -69,14 +61,14 @@ void HintMessageBoxUI::OnDisable() {
     ShrinkOut(body, kShowSeconds).OnComplete([self] {
         HintMessageBoxUI* box = self.Get();
         if (!box) return;
-        ShowBoxButton(box->btn_giveUp, false);
+        SetShown(box->btn_giveUp, false);
         box->giveUpCor = {};
     });
 }
 
 engine::Coroutine HintMessageBoxUI::ShowGiveUp() {
     co_await engine::WaitForSeconds{kGiveUpDelay};
-    ShowBoxButton(btn_giveUp, true);
+    SetShown(btn_giveUp, true);
 }
 
 void HintMessageBoxUI::BtnEvent_getCoin() {

@@ -33,14 +33,6 @@ namespace {
 const std::string kResultScene = "result";  // the rewarded-video scene name of this panel
 constexpr uint32_t kAdNotReadyText = 31;     // "广告还没准备好"
 
-void ShowPart(engine::GameObject* g, bool on) {
-    if (g) g->SetActive(on);
-}
-template <class C>
-void ShowPart(const engine::Ref<C>& c, bool on) {
-    if (C* p = c.Get()) p->gameObject()->SetActive(on);
-}
-void ShowPart(const engine::Ref<engine::GameObject>& g, bool on) { ShowPart(g.Get(), on); }
 
 std::optional<int> PrizeAmount(const std::string& s) {
     int value = 0;
@@ -251,7 +243,7 @@ void LevelCompletedUI::Init() {
         // The pending prize, at once.
         if (auto coins = PrizeAmount(boxParam)) {
             if (engine::Text* t = txt_coin.Get()) t->SetText(std::to_string(*coins));
-            ShowPart(trans_coin, true);
+            SetShown(trans_coin, true);
             showModel = false;
         } else {
             auto sprite = ResourceManager::Instance() ? ResourceManager::Instance()->LoadSkin(boxParam) : nullptr;
@@ -259,9 +251,9 @@ void LevelCompletedUI::Init() {
             if (engine::Image* img = img_model.Get()) img->gameObject()->SetActive(true);
             showModel = true;
         }
-        ShowPart(trans_box, false);
-        ShowPart(btn_Get, true);
-        ShowPart(btn_giveUp, true);
+        SetShown(trans_box, false);
+        SetShown(btn_Get, true);
+        SetShown(btn_giveUp, true);
         PopIn(showModel ? (img_model.Get() ? img_model.Get()->transform() : nullptr) : trans_coin.Get());
         prizeOffered_ = true;
     } else if (percent >= 100) {
@@ -291,17 +283,17 @@ engine::Coroutine LevelCompletedUI::FullPercent() {
     co_await engine::WaitForSeconds(1.5f);
     RevealPrize();
     co_await engine::WaitForSeconds(3.0f);
-    ShowPart(btn_giveUp, true);
+    SetShown(btn_giveUp, true);
 }
 
 void LevelCompletedUI::RevealPrize() {
-    ShowPart(btn_Get, true);
+    SetShown(btn_Get, true);
     if (showModel) {
         if (engine::Image* img = img_model.Get()) img->gameObject()->SetActive(true);
     } else {
-        ShowPart(trans_coin, true);
+        SetShown(trans_coin, true);
     }
-    ShowPart(trans_box, false);
+    SetShown(trans_box, false);
     PopIn(showModel ? (img_model.Get() ? img_model.Get()->transform() : nullptr) : trans_coin.Get());
     prizeOffered_ = true;
 }
@@ -323,18 +315,14 @@ void LevelCompletedUI::ShowBurst() {
 
 void LevelCompletedUI::Action_AtferTween() {
     engine::Button* get = btn_Get.Get();
-    if (!get || !get->gameObject()->activeSelf()) ShowPart(btn_continute, true);
+    if (!get || !get->gameObject()->activeSelf()) SetShown(btn_continute, true);
 }
 
 void LevelCompletedUI::Btn_GetOnClick() {
-    float now = engine::Time::time();
-    if (now - getTime < 0.5f) return;
-    getTime = now;
-    if (InlandSdkTools* sdk = PanelSdk()) sdk->CustomEvent(fmt::format("key_btnOnClick_{0}", kResultScene));
-    GameADManager* ads = GameADManager::instance();
-    if (ads && ads->IncludeAD() && ads->HasAwardVideoAD(kResultScene) && ads->IncentiveAd()) {
+    if (!AcceptVideoPress(getTime, kResultScene)) return;
+    if (VideoReady(kResultScene)) {
         if (SceneMangment* levels = SceneMangment::Instance()) levels->needPlayDefaultVideo = false;
-        ads->PlayAwardVideo(kResultScene);
+        GameADManager::instance()->PlayAwardVideo(kResultScene);
         return;
     }
     if (HintUI* hint = HintUI::Instance()) hint->ShowHint(CommonFunction::ScreenText(kAdNotReadyText));
@@ -454,14 +442,14 @@ void LevelCompletedUI::OnDisable() {
     if (gm)
         if (engine::GameObject* confetti = gm->ConfettiFX.Get()) confetti->SetActive(false);
     UIManager::Instance().CloseUI(UIManager::ScreenName(*this));
-    ShowPart(btn_continute, false);
-    ShowPart(btn_Get, false);
-    ShowPart(btn_giveUp, false);
-    ShowPart(img_model, false);
-    ShowPart(trans_coin, false);
-    ShowPart(particle_effect, false);
-    ShowPart(trans_lvCoin, true);
-    ShowPart(trans_box, true);
+    SetShown(btn_continute, false);
+    SetShown(btn_Get, false);
+    SetShown(btn_giveUp, false);
+    SetShown(img_model, false);
+    SetShown(trans_coin, false);
+    SetShown(particle_effect, false);
+    SetShown(trans_lvCoin, true);
+    SetShown(trans_box, true);
     ResourceUI* res = ResourceUI::Instance();
     if (res) {
         if (engine::Text* coin = res->txt_coin.Get()) coin->gameObject()->SetActive(false);

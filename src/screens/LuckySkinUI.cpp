@@ -26,13 +26,6 @@
 
 namespace {
 
-void LuckyShow(const engine::Ref<engine::GameObject>& g, bool on) {
-    if (engine::GameObject* o = g.Get()) o->SetActive(on);
-}
-template <class C>
-void LuckyShow(const engine::Ref<C>& c, bool on) {
-    if (C* p = c.Get()) p->gameObject()->SetActive(on);
-}
 
 void LuckyPicture(engine::Image* img, const std::string& icon, bool nativeSize) {
     if (!img) return;
@@ -103,7 +96,7 @@ void LuckySkinUI::OnEnable() {
             LuckySkinUI* ui = self.Get();
             if (!ui || !ui->gameObject()->activeInHierarchy()) return;
             ui->giveUpCor = ui->StartCoroutine(ui->DelayShowGiveUp());
-            LuckyShow(ui->btn_giveUp, false);
+            SetShown(ui->btn_giveUp, false);
         });
     }
     FadeBackdrops(kBgAlpha, kRawBgAlpha, kShowSeconds);
@@ -121,17 +114,17 @@ void LuckySkinUI::OnDisable() {
     if (tempCor) StopCoroutine(tempCor);
     giveUpCor = {};
     tempCor = {};
-    LuckyShow(Obj_modelRoot, false);
-    LuckyShow(Obj_coinRoot, false);
-    LuckyShow(Obj_pinRoot, false);
-    LuckyShow(Obj_boxRoot, false);
+    SetShown(Obj_modelRoot, false);
+    SetShown(Obj_coinRoot, false);
+    SetShown(Obj_pinRoot, false);
+    SetShown(Obj_boxRoot, false);
     // A gift opening cut short would otherwise still sparkle at the next visit.
     SpinEffect(Obj_effect, false);
-    LuckyShow(Obj_effect, false);
+    SetShown(Obj_effect, false);
     // Back for the next visit after a reveal put it away.
-    LuckyShow(btn_confim, true);
+    SetShown(btn_confim, true);
     if (ResourceUI* res = ResourceUI::Instance()) res->ChangKeyRootState(true);
-    LuckyShow(btn_giveUp, false);
+    SetShown(btn_giveUp, false);
 }
 
 void LuckySkinUI::FadeBackdrops(float bgAlpha, float rawAlpha, float seconds) {
@@ -140,7 +133,7 @@ void LuckySkinUI::FadeBackdrops(float bgAlpha, float rawAlpha, float seconds) {
 
 engine::Coroutine LuckySkinUI::DelayShowGiveUp() {
     co_await engine::WaitForSeconds{kGiveUpDelay};
-    if (!tempCor) LuckyShow(btn_giveUp, true);  // not over a gift that is opening
+    if (!tempCor) SetShown(btn_giveUp, true);  // not over a gift that is opening
     giveUpCor = {};
 }
 
@@ -148,11 +141,11 @@ void LuckySkinUI::Init(LuckyType luckyType) {
     curType = luckyType;
     if (luckyType == LuckyType::ShowBox) {
         LuckyEvent(fmt::format("key_btnShow_{0}", kLuckyGiftScene));
-        LuckyShow(Obj_boxRoot, true);
+        SetShown(Obj_boxRoot, true);
         if (engine::Text* t = txt_title.Get()) t->SetText(CommonFunction::ScreenText(kLuckyGiftTitleText));
     } else if (luckyType == LuckyType::HideBox) {
         LuckyEvent(fmt::format("key_btnShow_{0}", kFreeSkinScene));
-        LuckyShow(Obj_boxRoot, false);
+        SetShown(Obj_boxRoot, false);
         RandomSkin();
         // With every box skin owned there is no skin to give: coins instead of an empty frame.
         if (!tempShopData) RandomCoin();
@@ -169,9 +162,9 @@ void LuckySkinUI::RandomSkin() {
     tempShopData = shopDatasByType[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(shopDatasByType.size())))];
     tempBoxData = nullptr;
     const bool pin = tempShopData->Type == static_cast<uint32_t>(ShopType::Pin);
-    LuckyShow(Obj_modelRoot, tempShopData->Type == static_cast<uint32_t>(ShopType::Skin));
-    LuckyShow(Obj_pinRoot, pin);
-    LuckyShow(Obj_coinRoot, false);
+    SetShown(Obj_modelRoot, tempShopData->Type == static_cast<uint32_t>(ShopType::Skin));
+    SetShown(Obj_pinRoot, pin);
+    SetShown(Obj_coinRoot, false);
     if (pin)
         LuckyPicture(img_pin.Get(), tempShopData->Icon, false);
     else if (tempShopData->Type == static_cast<uint32_t>(ShopType::Skin))
@@ -186,18 +179,15 @@ void LuckySkinUI::RandomCoin() {
     }
     tempBoxData = boxDatasByType[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(boxDatasByType.size())))];
     tempShopData = nullptr;
-    LuckyShow(Obj_modelRoot, false);
-    LuckyShow(Obj_pinRoot, false);
-    LuckyShow(Obj_coinRoot, true);
+    SetShown(Obj_modelRoot, false);
+    SetShown(Obj_pinRoot, false);
+    SetShown(Obj_coinRoot, true);
     if (engine::Text* t = txt_coin.Get()) t->SetText(std::to_string(tempBoxData->Num));
 }
 
 void LuckySkinUI::ConfrimOnClick() {
-    const float now = engine::Time::time();
-    if (now - confrimTime < kPressGuard) return;
-    confrimTime = now;
     const std::string scene = curType != LuckyType::HideBox ? kLuckyGiftScene : kFreeSkinScene;
-    LuckyEvent(fmt::format("key_btnOnClick_{0}", scene));
+    if (!AcceptVideoPress(confrimTime, scene)) return;
     GameADManager* ads = GameADManager::instance();
     if (ads && ads->IncludeAD() && ads->IncentiveAd()) {
         if (curType == LuckyType::ShowBox) {
@@ -234,13 +224,13 @@ void LuckySkinUI::Confrim() {
 }
 
 engine::Coroutine LuckySkinUI::DelayConfim() {
-    LuckyShow(Obj_boxRoot, false);
-    LuckyShow(Obj_effect, true);
+    SetShown(Obj_boxRoot, false);
+    SetShown(Obj_effect, true);
     SpinEffect(Obj_effect, true);
     // The buttons step aside while the gift opens: a give-up now would only
     // throw away the prize the video paid for.
-    LuckyShow(btn_confim, false);
-    LuckyShow(btn_giveUp, false);
+    SetShown(btn_confim, false);
+    SetShown(btn_giveUp, false);
     const int r = engine::Random::Range(0, 100);
     if (r >= 50 && !ConfigManager::Instance().GetShopDataByType(static_cast<int>(BuyType::Box), true).empty())
         RandomSkin();
@@ -248,7 +238,7 @@ engine::Coroutine LuckySkinUI::DelayConfim() {
         RandomCoin();
     co_await engine::WaitForSeconds{kOpeningSeconds};
     SpinEffect(Obj_effect, false);
-    LuckyShow(Obj_effect, false);
+    SetShown(Obj_effect, false);
     tempCor = {};
     Award();
 }

@@ -42,7 +42,6 @@ public:
     static constexpr uint32_t kFreeSkinTitleText = 19;   // "惊喜皮肤"
     static constexpr uint32_t kLuckyGiftTitleText = 18;  // "幸运礼包"
     static constexpr uint32_t kAdNotReadyText = 31;  // "广告还没准备好"
-    static constexpr float kPressGuard = 0.5f;
     static constexpr float kShowSeconds = 0.5f;
     static constexpr float kGiveUpDelay = 3.0f;
     static constexpr float kOpeningSeconds = 3.0f;

@@ -38,14 +38,7 @@ std::string WithAmount(std::string text, int amount) {
     return text;
 }
 
-void ShowObject(engine::GameObject* g, bool shown) {
-    if (g) g->SetActive(shown);
-}
 
-template <class C>
-void ShowObject(const engine::Ref<C>& c, bool shown) {
-    if (C* p = c.Get()) p->gameObject()->SetActive(shown);
-}
 
 engine::RectTransform* RectOf(engine::GameObject* g) {
     return g ? dynamic_cast<engine::RectTransform*>(g->transform()) : nullptr;
@@ -55,10 +48,6 @@ engine::RectTransform* RectOf(engine::Transform* t) { return t ? dynamic_cast<en
 
 engine::GameObject* ObjectOf(engine::Transform* t) { return t ? t->gameObject() : nullptr; }
 
-bool VideoReady(const char* scene) {
-    GameADManager* ads = GameADManager::instance();
-    return ads && ads->IncludeAD() && ads->HasAwardVideoAD(scene) && ads->IncentiveAd();
-}
 
 }  // namespace
 
@@ -107,7 +96,7 @@ void ShopUI::Awake() {
 
 void ShopUI::OnEnable() {
     const bool video = VideoReady(kScene);
-    ShowObject(btn_get, video);
+    SetShown(btn_get, video);
     if (video)
         if (InlandSdkTools* sdk = InlandSdkTools::instance()) sdk->CustomEvent(std::string("key_btnShow_") + kScene);
     UIManager::Instance().ShowGameUI(UIManager::ScreenName(*this));
@@ -241,13 +230,13 @@ void ShopUI::ToggleTypeChange(bool value) {
         if (!tab) continue;
         const bool on = tab->isOn();
         if (on) curType = static_cast<uint32_t>(k + 1);
-        ShowObject(tab->gameObject()->FindChild("enableType"), on);
-        ShowObject(tab->gameObject()->FindChild("disabletype"), !on);
+        SetShown(tab->gameObject()->FindChild("enableType"), on);
+        SetShown(tab->gameObject()->FindChild("disabletype"), !on);
     }
 
     if (value) {
         const int p = PagesFor(CountOfType(curType));
-        for (size_t i = 0; i < allPageItem.size(); ++i) ShowObject(allPageItem[i], p > 1 && static_cast<int>(i) < p);
+        for (size_t i = 0; i < allPageItem.size(); ++i) SetShown(allPageItem[i], p > 1 && static_cast<int>(i) < p);
         LayoutDots(p > 1 ? p : 0);
 
         // The last selected cell of the tab stays selected. The others are
@@ -285,10 +274,10 @@ void ShopUI::ToggleTypeChange(bool value) {
         }
     }
 
-    ShowObject(btn_unlock, curType == 1);
+    SetShown(btn_unlock, curType == 1);
     // Where nothing is sold for coins, a chest fills the buy area's place.
     if (engine::GameObject* panel = txt_tips ? txt_tips->gameObject()->transform()->parent()->gameObject() : nullptr)
-        ShowObject(panel->FindChild("ChestHint"), curType != 1);
+        SetShown(panel->FindChild("ChestHint"), curType != 1);
     if (engine::Text* tips = txt_tips.Get()) tips->SetText(CommonFunction::ScreenText(curType == 1 ? kTipCoinTabText : kTipOtherTabText));
 }
 
@@ -335,7 +324,7 @@ void ShopUI::BackToMain() {
         res->UpdateState();
         if (engine::Text* coin = res->txt_coin.Get()) coin->gameObject()->SetActive(false);
     }
-    if (GameManager* gm = GameManager::Instance()) ShowObject(gm->Obj_top.Get(), true);
+    if (GameManager* gm = GameManager::Instance()) SetShown(gm->Obj_top.Get(), true);
     gameObject()->SetActive(false);
 }
 
@@ -362,7 +351,7 @@ void ShopUI::Unlock() {
     ConfigManager::Instance().SaveShopConfig(record->ID);
     if (RewardUI* popup = RewardUI::Instance()) {
         popup->Init({RewardUI::Param(curType), RewardUI::Param(record->ID), RewardUI::Param(false)});
-        if (GameManager* gm = GameManager::Instance()) ShowObject(gm->Obj_RewardUI.Get(), true);
+        if (GameManager* gm = GameManager::Instance()) SetShown(gm->Obj_RewardUI.Get(), true);
     }
 }
 
@@ -382,14 +371,8 @@ void ShopUI::UpdateItem(uint32_t curId) {
 }
 
 void ShopUI::BtnEvent_GetCoinByAD() {
-    const float now = engine::Time::time();
-    if (now - coinTime < kAdPressGuard) return;
-    coinTime = now;
-    if (InlandSdkTools* sdk = InlandSdkTools::instance()) sdk->CustomEvent(std::string("key_btnOnClick_") + kScene);
-    if (VideoReady(kScene)) {
-        GameADManager::instance()->PlayAwardVideo(kScene);
-        return;
-    }
+    if (!AcceptVideoPress(coinTime, kScene)) return;
+    if (PlayVideoIfReady(kScene)) return;
     if (HintUI* hints = HintUI::Instance()) hints->ShowHint(CommonFunction::ScreenText(kAdNotReadyText));
 }
 
@@ -437,15 +420,15 @@ void ShopUI::ShowItemAreas(const ShopChildItem* item) {
     const auto* record = item ? item->data.get() : nullptr;
     ShowPickHint(item);
     if (!record) {
-        ShowObject(Obj_buyRoot.Get(), false);
-        ShowObject(Obj_hadRoot, false);
+        SetShown(Obj_buyRoot.Get(), false);
+        SetShown(Obj_hadRoot, false);
         return;
     }
     if (engine::Text* price = txt_curItemPrice.Get()) price->SetText(std::to_string(record->Price));
     const bool coinItem = record->BuyType == static_cast<uint32_t>(BuyType::Coin);
-    ShowObject(Obj_buyRoot.Get(), record->Had == 0 && coinItem);
+    SetShown(Obj_buyRoot.Get(), record->Had == 0 && coinItem);
     const bool status = record->Had == 1 || !coinItem;
-    ShowObject(Obj_hadRoot, status);
+    SetShown(Obj_hadRoot, status);
     if (engine::Text* had = Obj_hadRoot.Get(); had && status)
         had->SetText(CommonFunction::ScreenText(record->Had == 1 ? kOwnedText : kNotForCoinsText));
 }

@@ -48,7 +48,6 @@ public:
     static constexpr uint32_t kNoCoinsText = 14;
     static constexpr uint32_t kNotForCoinsText = 15;
     static constexpr int kItemsPerPage = 8;
-    static constexpr float kAdPressGuard = 0.5f;
     // Spacing of the page dots, centre to centre, in layout units.
     static constexpr float kDotStep = 44.0f;
 

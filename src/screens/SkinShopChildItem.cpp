@@ -18,6 +18,7 @@
 #include "screens/SkinShopUI.h"
 #include "sdk/GameADManager.h"
 #include "sdk/InlandSdkTools.h"
+#include "screens/ScreenParts.h"
 
 namespace {
 
@@ -79,15 +80,8 @@ void SkinShopChildItem::BtnEvent_Buy() {
         Confrim();
         return;
     }
-    const float now = engine::Time::time();
-    if (now - buyTime < kPressGuard) return;
-    buyTime = now;
-    if (InlandSdkTools* sdk = InlandSdkTools::instance()) sdk->CustomEvent(fmt::format("key_btnOnClick_{0}", kScene));
-    GameADManager* ads = GameADManager::instance();
-    if (ads && ads->IncludeAD() && ads->HasAwardVideoAD(kScene) && ads->IncentiveAd()) {
-        ads->PlayAwardVideo(kScene);
-        return;
-    }
+    if (!AcceptVideoPress(buyTime, kScene)) return;
+    if (PlayVideoIfReady(kScene)) return;
     OfferToast(CommonFunction::ScreenText(kAdNotReadyText));
 }
 

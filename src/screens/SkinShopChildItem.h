@@ -25,7 +25,6 @@ public:
 
     static constexpr const char* kScene = "skinShop";
     static constexpr uint32_t kAdNotReadyText = 31;  // "广告还没准备好"
-    static constexpr float kPressGuard = 0.5f;
 
     // The offered skin; set by the screen before InitData.
     std::shared_ptr<Assets::Config::ShopData> data;

@@ -18,9 +18,6 @@
 
 namespace {
 
-void ShowOfferButton(const engine::Ref<engine::Button>& b, bool on) {
-    if (engine::Button* p = b.Get()) p->gameObject()->SetActive(on);
-}
 
 void NoDefaultVideo() {
     if (SceneMangment* levels = SceneMangment::Instance()) levels->needPlayDefaultVideo = false;
@@ -66,7 +63,7 @@ void SkinShopUI::OnDisable() {
     FadeBackdrops(0, 0, kShowSeconds);
     if (giveUpCor) StopCoroutine(giveUpCor);
     giveUpCor = {};
-    ShowOfferButton(btn_giveUp, false);
+    SetShown(btn_giveUp, false);
     if (ResourceUI* res = ResourceUI::Instance())
         if (engine::GameObject* keys = res->Obj_keyRoot.Get()) keys->SetActive(true);
     randomIndex = -1;
@@ -79,7 +76,7 @@ void SkinShopUI::FadeBackdrops(float bgAlpha, float rawAlpha, float seconds) {
 
 engine::Coroutine SkinShopUI::DelayShowGiveUp() {
     co_await engine::WaitForSeconds{kGiveUpDelay};
-    ShowOfferButton(btn_giveUp, true);
+    SetShown(btn_giveUp, true);
     giveUpCor = {};
 }
 
