@@ -10,7 +10,7 @@
 
 #include <spdlog/spdlog.h>
 
-#include "core/GameRegistry.h"
+#include "app/GameRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/PreferencesStore.h"

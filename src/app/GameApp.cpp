@@ -3,7 +3,7 @@
 #include "app/DriverCommands.h"
 #include "app/SdkDriverCommands.h"
 #include "config/CommonFunction.h"
-#include "core/GameRegistry.h"
+#include "app/GameRegistry.h"
 #include "core/UIManager.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Sprite.h"

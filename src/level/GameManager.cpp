@@ -44,11 +44,11 @@
 namespace {
 
 // The level labels are always in Chinese, whatever the device language.
-std::string LevelLabel(int number) { return CommonFunction::ScreenText(1) + std::to_string(number); }
+std::string FailedLevelLabel(int number) { return CommonFunction::ScreenText(1) + std::to_string(number); }
 
 bool VibrationOn() { return engine::PreferencesStore::Instance().GetInt("vib") == 0; }
 
-int CurLevel() {
+int PlayerLevel() {
     PlayerData* data = PlayerData::Instance();
     return data ? data->GetCurLevel() : 0;
 }
@@ -137,7 +137,7 @@ void GameManager::Start() {
     if (ResourceUI* res = ResourceUI::Instance()) res->ChangKeyRootState(true);
     ChangeTopPosition(Obj_top.Get());
     if (engine::Button* skip = btn_skip.Get()) ChangeTopPosition(skip->gameObject());
-    if (CurLevel() != 0) SetActive(Obj_guideUI, false);
+    if (PlayerLevel() != 0) SetActive(Obj_guideUI, false);
 
     // Scene files carry no click wiring, so the result screens' buttons are joined here.
     WireButton(LevelFailedMenu.Get(), "Panel/btn_retry", this, &GameManager::BtnEvent_LevelFailContinute);
@@ -262,7 +262,7 @@ void GameManager::ShowPanel() {
     GameADManager* ads = GameADManager::instance();
     InlandSdkTools* sdk = InlandSdkTools::instance();
     if (ads && sdk && ads->IncludeAD() && ads->IncentiveAd()) {
-        int cur = CurLevel();
+        int cur = PlayerLevel();
         int32_t f = remote_config::Int(sdk, "fstAwardVideo");
         int32_t n = remote_config::Int(sdk, "awardVideo");
         if (f == 0) f = 1;
@@ -394,15 +394,15 @@ void GameManager::BtnEvnt_More() {
 void GameManager::BtnEvent_RateOnClick() { SetActive(Obj_RateUI, true); }
 
 engine::Coroutine GameManager::ShowFailedMenu() {
-    engine::PreferencesStore::Instance().SetInt("levelFail", CurLevel() + 1);
+    engine::PreferencesStore::Instance().SetInt("levelFail", PlayerLevel() + 1);
     co_await engine::WaitForSeconds(0.1f);
-    int level = CurLevel() + 1;
+    int level = PlayerLevel() + 1;
     SceneMangment* levels = SceneMangment::Instance();
     if (levels)
-        if (engine::Text* text = levels->LevelFail.Get()) text->SetText(LevelLabel(level));
+        if (engine::Text* text = levels->LevelFail.Get()) text->SetText(FailedLevelLabel(level));
     SetActive(LevelFailedMenu, true);
     tempCor = {};
-    if (levels && CurLevel() < static_cast<int>(levels->LevelList.size()))
+    if (levels && PlayerLevel() < static_cast<int>(levels->LevelList.size()))
         if (InlandSdkTools* sdk = InlandSdkTools::instance()) sdk->LevelFail(level, false);
 }
 

@@ -11,7 +11,7 @@
 #include "engine/core/Random.h"
 #include "level/GameManager.h"
 #include "progress/PlayerData.h"
-#include "screens/RewardUI.h"
+#include "core/RewardUI.h"
 
 using Assets::Config::BoxData;
 using Assets::Config::GachaPoolItem;

@@ -10,7 +10,7 @@
 #include "level/SceneMangment.h"
 #include "progress/PlayerData.h"
 #include "screens/GachaLogic.h"
-#include "screens/HintUI.h"
+#include "core/HintUI.h"
 #include "sdk/GameADManager.h"
 #include "sdk/InlandSdkTools.h"
 #include "screens/ScreenParts.h"

@@ -9,7 +9,7 @@
 #include "engine/tween/Tween.h"
 #include "level/GameManager.h"
 #include "progress/PlayerData.h"
-#include "screens/RewardUI.h"
+#include "core/RewardUI.h"
 #include "screens/ScreenParts.h"
 #include "sdk/GameADManager.h"
 #include "sdk/InlandSdkTools.h"

@@ -16,7 +16,7 @@
 #include "engine/core/Transform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
-#include "screens/RibbonCover.h"
+#include "core/RibbonCover.h"
 
 class HintMessageBoxUI : public engine::Component {
     CUPDROP_COMPONENT(HintMessageBoxUI)

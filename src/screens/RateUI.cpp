@@ -10,7 +10,7 @@
 #include "level/BackgroundColor.h"
 #include "level/GameManager.h"
 #include "progress/PlayerData.h"
-#include "screens/RewardUI.h"
+#include "core/RewardUI.h"
 #include "sdk/InlandSdkTools.h"
 #include "screens/ScreenParts.h"
 

@@ -20,8 +20,8 @@
 #include "level/GameManager.h"
 #include "level/SceneMangment.h"
 #include "progress/PlayerData.h"
-#include "screens/HintUI.h"
-#include "screens/RewardUI.h"
+#include "core/HintUI.h"
+#include "core/RewardUI.h"
 #include "screens/ShopChildItem.h"
 #include "screens/ShopPageItem.h"
 #include "sdk/GameADManager.h"
@@ -123,6 +123,11 @@ void ShopUI::ClearBuilt() {
 
 void ShopUI::Init() {
     ClearBuilt();
+    // The reward popup asks the shop to refresh an item once it is confirmed.
+    if (RewardUI* popup = RewardUI::Instance())
+        popup->onItemConfirmed = [](uint32_t id) {
+            if (ShopUI* shop = ShopUI::Instance()) shop->UpdateItem(id);
+        };
     dataList.clear();
     if (const auto& shop = ConfigManager::Instance().ShopData) dataList = shop->GetDataList();
     pageDic.clear();

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "../engine/platform/TempDir.h"
-#include "core/GameRegistry.h"
+#include "app/GameRegistry.h"
 #include "engine/app/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"

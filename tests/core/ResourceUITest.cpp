@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "../engine/platform/TempDir.h"
-#include "core/GameRegistry.h"
+#include "app/GameRegistry.h"
 #include "engine/app/PrefabLoader.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/GameRegistry.h"
+#include "app/GameRegistry.h"
 #include "core/PageView_Horizontal.h"
 #include "core/Scheduler.h"
 #include "core/UIButton.h"

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/GameRegistry.h"
+#include "app/GameRegistry.h"
 #include "core/UIManager.h"
 #include "engine/app/Engine.h"
 #include "engine/core/GameObject.h"

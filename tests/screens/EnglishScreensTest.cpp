@@ -5,7 +5,7 @@
 #include "config/CommonFunction.h"
 #include "core/ResourceUI.h"
 #include "level/GameManager.h"
-#include "screens/HintUI.h"
+#include "core/HintUI.h"
 #include "screens/RateUI.h"
 #include "screens/ShopGame.h"
 #include "screens/SkinShopGame.h"

@@ -8,7 +8,7 @@
 
 #include "config/ConfigManager.h"
 #include "engine/platform/PreferencesStore.h"
-#include "screens/RewardUI.h"
+#include "core/RewardUI.h"
 
 namespace gacha {
 namespace {

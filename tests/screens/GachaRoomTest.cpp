@@ -6,8 +6,8 @@
 #include "core/UIManager.h"
 #include "engine/ui/RectTransform.h"
 #include "level/SceneMangment.h"
-#include "screens/HintUI.h"
-#include "screens/RewardUI.h"
+#include "core/HintUI.h"
+#include "core/RewardUI.h"
 #include "sdk/GameADManager.h"
 
 namespace gacha {

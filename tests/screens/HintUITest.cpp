@@ -8,8 +8,8 @@
 
 #include "engine/core/Transform.h"
 #include "engine/ui/RectTransform.h"
-#include "screens/HintData.h"
-#include "screens/HintUI.h"
+#include "core/HintData.h"
+#include "core/HintUI.h"
 #include "screens/HintRewardGame.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include "level/SceneMangment.h"
 #include "progress/PlayerData.h"
 #include "screens/HintRewardGame.h"
-#include "screens/HintUI.h"
-#include "screens/RewardUI.h"
+#include "core/HintUI.h"
+#include "core/RewardUI.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextLayout.h"
-#include "screens/HintUI.h"
+#include "core/HintUI.h"
 #include "screens/ScreenGame.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "level/SceneMangment.h"
 #include "progress/PlayerData.h"
 #include "screens/RateUI.h"
-#include "screens/RewardUI.h"
+#include "core/RewardUI.h"
 #include "shots/ShotCheck.h"
 
 namespace settings_screens {

@@ -24,7 +24,7 @@
 #include "level/GameManager.h"
 #include "level/SceneMangment.h"
 #include "progress/PlayerData.h"
-#include "screens/HintUI.h"
+#include "core/HintUI.h"
 #include "screens/ScreenGame.h"
 #include "screens/ShopChildItem.h"
 #include "screens/ShopPageItem.h"

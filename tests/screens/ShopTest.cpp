@@ -10,7 +10,7 @@
 #include "engine/platform/PreferencesStore.h"
 #include "level/BallsController.h"
 #include "level/BucketsManager.h"
-#include "screens/RewardUI.h"
+#include "core/RewardUI.h"
 
 namespace shop {
 namespace {

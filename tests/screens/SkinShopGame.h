@@ -16,9 +16,9 @@
 #include "level/GameManager.h"
 #include "level/SceneMangment.h"
 #include "screens/GachaGame.h"
-#include "screens/HintUI.h"
+#include "core/HintUI.h"
 #include "screens/LuckySkinUI.h"
-#include "screens/RewardUI.h"
+#include "core/RewardUI.h"
 #include "screens/SkinShopUI.h"
 #include "sdk/GameADManager.h"
 

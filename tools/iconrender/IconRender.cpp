@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
-#include "core/GameRegistry.h"
+#include "app/GameRegistry.h"
 #include "engine/app/PrefabLoader.h"
 #include "engine/core/MeshFilter.h"
 #include "engine/core/Reflection.h"

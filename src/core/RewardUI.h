@@ -24,7 +24,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "screens/RibbonCover.h"
+#include "core/RibbonCover.h"
 
 class RewardUI : public engine::Component {
     CUPDROP_COMPONENT(RewardUI)
@@ -76,6 +76,9 @@ public:
     void Init(const std::vector<Param>& objs, std::function<void()> afterConfim = {});
     // The confirm button: hides the popup, equips a skin prize, then runs the
     // callback given to Init.
+    // Told the item id (or coin amount) after each confirm; the shop hooks
+    // itself here to refresh that item's cell.
+    std::function<void(uint32_t)> onItemConfirmed;
     void ConfimOnClick();
 
     void Awake() override;

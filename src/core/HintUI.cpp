@@ -1,4 +1,4 @@
-#include "screens/HintUI.h"
+#include "core/HintUI.h"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@
 #include "config/CommonFunction.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Transform.h"
-#include "screens/HintData.h"
+#include "core/HintData.h"
 
 void HintUI::Reflect(engine::TypeBuilder<HintUI>& t) {
     t.Field("Gobj_Content", &HintUI::Gobj_Content).Field("Gobj_HintItem", &HintUI::Gobj_HintItem);

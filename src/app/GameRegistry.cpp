@@ -1,4 +1,4 @@
-#include "core/GameRegistry.h"
+#include "app/GameRegistry.h"
 
 #include "config/ConstStringTools.h"
 #include "core/PageView_Horizontal.h"
@@ -30,9 +30,9 @@
 #include "level/SimpleCupTarget.h"
 #include "level/Tansporter.h"
 #include "level/TargetCupManager.h"
-#include "screens/HintItem.h"
-#include "screens/HintUI.h"
-#include "screens/RewardUI.h"
+#include "core/HintItem.h"
+#include "core/HintUI.h"
+#include "core/RewardUI.h"
 #include "screens/ShopChildItem.h"
 #include "screens/ShopPageItem.h"
 #include "screens/ShopUI.h"

@@ -11,7 +11,7 @@
 #include "core/MonoSingleton.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
-#include "screens/HintItem.h"
+#include "core/HintItem.h"
 
 class HintUI : public MonoSingleton<HintUI> {
     CUPDROP_COMPONENT(HintUI)

@@ -1,4 +1,4 @@
-#include "screens/RewardUI.h"
+#include "core/RewardUI.h"
 
 #include <cctype>
 #include <charconv>
@@ -17,8 +17,6 @@
 #include "engine/ui/RectTransform.h"
 #include "level/GameManager.h"
 #include "level/SceneMangment.h"
-#include "screens/ShopUI.h"
-#include "screens/ScreenParts.h"
 
 namespace {
 
@@ -101,7 +99,12 @@ void RewardUI::Reflect(engine::TypeBuilder<RewardUI>& t) {
         .Field("showBg", &RewardUI::showBg);
 }
 
-RewardUI* RewardUI::Instance() { return FindScreen(m_Instance, &GameManager::Obj_RewardUI); }
+RewardUI* RewardUI::Instance() {
+    if (RewardUI* held = m_Instance.Get()) return held;
+    if (GameManager* gm = GameManager::Instance())
+        if (engine::GameObject* obj = gm->Obj_RewardUI.Get()) m_Instance = obj->GetComponent<RewardUI>();
+    return m_Instance.Get();
+}
 
 void RewardUI::Init(const std::vector<Param>& objs, std::function<void()> afterConfim) {
     if (objs.size() < 2) throw std::out_of_range("reward popup: Init needs the prize kind and the item id or amount");
@@ -162,7 +165,7 @@ void RewardUI::ConfimOnClick() {
         else if (kind == kKindModel)
             levels->PlayerSkinId(curSkinId);
     }
-    if (ShopUI* shop = ShopUI::Instance()) shop->UpdateItem(curSkinId);
+    if (onItemConfirmed) onItemConfirmed(curSkinId);
 
     // Taken out before the call, so a callback that prepares the next prize
     // with a callback of its own keeps it.

@@ -1,4 +1,4 @@
-#include "screens/HintItem.h"
+#include "core/HintItem.h"
 
 #include <algorithm>
 

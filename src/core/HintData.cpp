@@ -1,4 +1,4 @@
-#include "screens/HintData.h"
+#include "core/HintData.h"
 
 void HintData::ParserInfo(const std::string& str) {
     const size_t first = str.find(kSeparator);

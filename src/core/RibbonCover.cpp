@@ -1,4 +1,4 @@
-#include "screens/RibbonCover.h"
+#include "core/RibbonCover.h"
 
 #include <algorithm>
 
