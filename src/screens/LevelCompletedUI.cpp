@@ -190,93 +190,108 @@ void LevelCompletedUI::Init() {
 
     shopDatasByType = ConfigManager::Instance().GetShopDataByType(static_cast<int>(BuyType::Box), true);
     std::string boxParam = data->GetBoxItemId();
-    int percent = data->GetBoxPercent() + Step();
-    // A pending prize that can no longer be offered (its skin was owned since,
-    // or the save was edited), met above 100 %, is dropped, so the bar draws
-    // anew and offers its buttons: kept, neither the bar nor the coin fly would
-    // run and the panel would have no way on. At exactly 100 % the bar still
-    // runs and Continue shows, so the panel goes its own way below.
-    if (!boxParam.empty() && !Resumable(boxParam) && percent > 100) {
-        spdlog::info("the pending prize {} can no longer be offered; drawing anew", boxParam);
-        boxParam.clear();
-    }
+    const int percent = TakePercent(*data, boxParam);
     const bool fresh = boxParam.empty();
-    if (percent >= 100 && fresh) {
-        percent = 100;
-        fullPercent_ = StartCoroutine(FullPercent());
-    }
     SetPercentText(percent);
     if (engine::Transform* lv = trans_lvCoin.Get())
         if (auto* text = lv->gameObject()->GetComponentInChildren<engine::Text>()) text->SetText(fmt::format("+{0}", getLvCoin));
 
-    if (percent <= 100 || fresh) {
-        engine::Transform* mask = tran_mask.Get();
-        if (mask) {
-            engine::Ref<LevelCompletedUI> self(this);
-            engine::Ref<engine::Transform> maskRef(mask);
-            barTween_ = engine::Tween::LocalMoveY(mask, maskEndPos * static_cast<float>(percent) / 100.0f, 1.0f)
-                            .OnUpdate([self, maskRef] {
-                                LevelCompletedUI* ui = self.Get();
-                                engine::Transform* m = maskRef.Get();
-                                if (!ui || !m || ui->maskEndPos <= 0) return;
-                                ui->SetPercentText(static_cast<int>(m->localPosition().y / ui->maskEndPos * 100.0f));
-                            })
-                            .OnComplete([self, percent, fresh] {
-                                LevelCompletedUI* ui = self.Get();
-                                if (!ui) return;
-                                if (ResourceUI* res = ResourceUI::Instance())
-                                    res->TweenGetCoin(ui->trans_lvCoin.Get(), ui->getLvCoin, [self] {
-                                        if (LevelCompletedUI* u = self.Get()) u->Action_AtferTween();
-                                    });
-                                else
-                                    ui->Action_AtferTween();
-                                ui->SetPercentText(percent);
-                                if (percent >= 100 && fresh) {
-                                    ui->OpenChest();
-                                    ui->ShowBurst();
-                                }
-                            });
-        }
-    }
-
-    if (percent >= 100 && Resumable(boxParam)) {
-        // The pending prize, at once.
-        if (auto coins = PrizeAmount(boxParam)) {
-            if (engine::Text* t = txt_coin.Get()) t->SetText(std::to_string(*coins));
-            SetShown(trans_coin, true);
-            showModel = false;
-        } else {
-            auto sprite = ResourceManager::Instance() ? ResourceManager::Instance()->LoadSkin(boxParam) : nullptr;
-            ShowSkinPicture(sprite != nullptr, boxParam);
-            if (engine::Image* img = img_model.Get()) img->gameObject()->SetActive(true);
-            showModel = true;
-        }
-        SetShown(trans_box, false);
-        SetShown(btn_Get, true);
-        SetShown(btn_giveUp, true);
-        PopIn(showModel ? (img_model.Get() ? img_model.Get()->transform() : nullptr) : trans_coin.Get());
-        prizeOffered_ = true;
-    } else if (percent >= 100) {
-        // A new prize: a skin and coins are equally likely while unowned box
-        // skins remain. Over a stale pending one it stays hidden: only a fresh
-        // bar's FullPercent reveals it.
-        int r = engine::Random::Range(0, 100);
-        if (r >= 50 && !shopDatasByType.empty()) {
-            const auto& d = shopDatasByType[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(shopDatasByType.size())))];
-            auto sprite = ResourceManager::Instance() ? ResourceManager::Instance()->LoadSkin(d->Icon) : nullptr;
-            ShowSkinPicture(sprite != nullptr, d->Icon);
-            showModel = true;
-            data->SetBoxItemId(d->Icon);
-        } else if (!boxDatasByType.empty()) {
-            const auto& d = boxDatasByType[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(boxDatasByType.size())))];
-            if (engine::Text* t = txt_coin.Get()) t->SetText(std::to_string(d->Num));
-            showModel = false;
-            data->SetBoxItemId(std::to_string(d->Num));
-        } else {
-            spdlog::error("the box table has no coin prize (type 3); no prize can be drawn");
-        }
-    }
+    if (percent <= 100 || fresh) RunBar(percent, fresh);
+    if (percent >= 100 && Resumable(boxParam))
+        OfferPendingPrize(boxParam);
+    else if (percent >= 100)
+        DrawPrize(*data);
     if (InlandSdkTools* sdk = PanelSdk()) sdk->CustomEvent(fmt::format("key_btnShow_{0}", kResultScene));
+}
+
+// The bar's percent after this level. A pending prize that can no longer be
+// offered (its skin was owned since, or the save was edited), met above 100 %,
+// is dropped (boxParam cleared), so the bar draws anew and offers its buttons:
+// kept, neither the bar nor the coin fly would run and the panel would have no
+// way on. At exactly 100 % the bar still runs and Continue shows, so the panel
+// goes its own way. A fresh full bar stops at 100 % and reveals its prize.
+int LevelCompletedUI::TakePercent(PlayerData& data, std::string& boxParam) {
+    int percent = data.GetBoxPercent() + Step();
+    if (!boxParam.empty() && !Resumable(boxParam) && percent > 100) {
+        spdlog::info("the pending prize {} can no longer be offered; drawing anew", boxParam);
+        boxParam.clear();
+    }
+    if (percent >= 100 && boxParam.empty()) {
+        percent = 100;
+        fullPercent_ = StartCoroutine(FullPercent());
+    }
+    return percent;
+}
+
+// The bar fills to the percent in a second, then the level's coins fly to the
+// counter; a fresh full bar throws the chest open.
+void LevelCompletedUI::RunBar(int percent, bool fresh) {
+    engine::Transform* mask = tran_mask.Get();
+    if (!mask) return;
+    engine::Ref<LevelCompletedUI> self(this);
+    engine::Ref<engine::Transform> maskRef(mask);
+    barTween_ = engine::Tween::LocalMoveY(mask, maskEndPos * static_cast<float>(percent) / 100.0f, 1.0f)
+                .OnUpdate([self, maskRef] {
+                    LevelCompletedUI* ui = self.Get();
+                    engine::Transform* m = maskRef.Get();
+                    if (!ui || !m || ui->maskEndPos <= 0) return;
+                    ui->SetPercentText(static_cast<int>(m->localPosition().y / ui->maskEndPos * 100.0f));
+                })
+                .OnComplete([self, percent, fresh] {
+                    LevelCompletedUI* ui = self.Get();
+                    if (!ui) return;
+                    if (ResourceUI* res = ResourceUI::Instance())
+                        res->TweenGetCoin(ui->trans_lvCoin.Get(), ui->getLvCoin, [self] {
+                            if (LevelCompletedUI* u = self.Get()) u->Action_AtferTween();
+                        });
+                        else
+                            ui->Action_AtferTween();
+                        ui->SetPercentText(percent);
+                        if (percent >= 100 && fresh) {
+                            ui->OpenChest();
+                            ui->ShowBurst();
+                        }
+                    });
+}
+
+void LevelCompletedUI::OfferPendingPrize(const std::string& boxParam) {
+    // The pending prize, at once.
+    if (auto coins = PrizeAmount(boxParam)) {
+        if (engine::Text* t = txt_coin.Get()) t->SetText(std::to_string(*coins));
+        SetShown(trans_coin, true);
+        showModel = false;
+    } else {
+        auto sprite = ResourceManager::Instance() ? ResourceManager::Instance()->LoadSkin(boxParam) : nullptr;
+        ShowSkinPicture(sprite != nullptr, boxParam);
+        if (engine::Image* img = img_model.Get()) img->gameObject()->SetActive(true);
+        showModel = true;
+    }
+    SetShown(trans_box, false);
+    SetShown(btn_Get, true);
+    SetShown(btn_giveUp, true);
+    PopIn(showModel ? (img_model.Get() ? img_model.Get()->transform() : nullptr) : trans_coin.Get());
+    prizeOffered_ = true;
+}
+
+void LevelCompletedUI::DrawPrize(PlayerData& data) {
+    // A new prize: a skin and coins are equally likely while unowned box
+    // skins remain. Over a stale pending one it stays hidden: only a fresh
+    // bar's FullPercent reveals it.
+    int r = engine::Random::Range(0, 100);
+    if (r >= 50 && !shopDatasByType.empty()) {
+        const auto& d = shopDatasByType[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(shopDatasByType.size())))];
+        auto sprite = ResourceManager::Instance() ? ResourceManager::Instance()->LoadSkin(d->Icon) : nullptr;
+        ShowSkinPicture(sprite != nullptr, d->Icon);
+        showModel = true;
+        data.SetBoxItemId(d->Icon);
+    } else if (!boxDatasByType.empty()) {
+        const auto& d = boxDatasByType[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(boxDatasByType.size())))];
+        if (engine::Text* t = txt_coin.Get()) t->SetText(std::to_string(d->Num));
+        showModel = false;
+        data.SetBoxItemId(std::to_string(d->Num));
+    } else {
+        spdlog::error("the box table has no coin prize (type 3); no prize can be drawn");
+    }
 }
 
 engine::Coroutine LevelCompletedUI::FullPercent() {

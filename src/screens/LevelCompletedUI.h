@@ -23,6 +23,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 
+class PlayerData;
+
 namespace Assets::Config {
 class ShopData;
 class BoxData;
@@ -84,6 +86,11 @@ public:
     void OnApplicationQuit() override;
 
 private:
+    // The steps of Init.
+    int TakePercent(PlayerData& data, std::string& boxParam);
+    void RunBar(int percent, bool fresh);
+    void OfferPendingPrize(const std::string& boxParam);
+    void DrawPrize(PlayerData& data);
     engine::Coroutine FullPercent();
     engine::Coroutine DelayClose();
     void Confrim();
