@@ -470,7 +470,7 @@ def key_shape(k):
 # level may be a key level. Keys written into a level itself are left alone.
 KEYS = {
     2: (1.2, -0.05), 3: (-2.2, -0.85), 5: (0, -0.05), 6: (1.25, -0.05), 8: (-2.1, -0.95), 9: (-1.2, -0.05),
-    11: (0, -0.45), 12: (-2.1, -0.85), 14: (1.6, -0.05), 15: (-0.8, 0.95), 17: (1.2, -0.05), 18: (2.2, -1.25),
+    11: (0, -0.75), 12: (-2.1, -0.85), 14: (1.6, -0.05), 15: (-0.8, 0.95), 17: (1.2, -0.05), 18: (2.2, -1.25),
     20: (-1.7, -0.05), 21: (1.9, -1.35), 23: (1.7, -0.25), 24: (1.7, 0.55), 26: (1.7, -1.3), 27: (0, -0.55),
     29: (1.7, 0.15), 30: (1.6, -1.2),
 }
@@ -682,12 +682,14 @@ def l10():
              counting_cup("CupRight", (1.7, -1.9, 0), 2, C["lilac"]), floor_danger()])
 
 
-# 11. A field of pegs scatters the pour; the funnel gathers it again.
+# 11. A field of pegs scatters the pour; the funnel gathers it again. Every
+# peg stands well clear of the funnel's slopes: a peg a ball's width above a
+# slope makes a notch that holds a ball (or two stacked) for good.
 @add
 def l11():
     pegs = [peg("Peg%d" % i, (x, y, 0)) for i, (x, y) in enumerate(
-        [(-2.2, 1.7), (-1.0, 1.7), (0.2, 1.7), (1.4, 1.7), (-1.6, 1.0), (-0.4, 1.0), (0.8, 1.0), (2.0, 1.0)])]
-    return solo((0, 3.6, 0), 5, C["lemon"], (0, -2.3, 0), 5, C["mint"], fy=0.0, extra=pegs)
+        [(-1.6, 1.85), (-0.4, 1.85), (0.8, 1.85), (2.0, 1.85), (-1.0, 1.15), (0.2, 1.15), (1.4, 1.15)])]
+    return solo((0, 3.6, 0), 5, C["lemon"], (0, -2.3, 0), 5, C["mint"], fy=-0.3, extra=pegs)
 
 
 # 12. The container starts leaning; turn it the other way, past upright.
