@@ -351,6 +351,12 @@ std::string FormatLine(const std::string& templateName, const Outcome& o, std::o
     if (missedFrom) line += missedFrom->empty() ? "  holds: yes" : "  holds: no (" + *missedFrom + ")";
     if (losable) line += *losable ? "  losable: yes" : "  losable: no";
     if (!o.error.empty()) line += "  error: " + o.error;
+    if (o.result == Result::Undecided && o.error.empty() && !o.ballPositions.empty()) {
+        // Where the balls are, to find what holds them.
+        line += o.atRest ? "  at rest:" : "  moving:";
+        for (size_t i = 0; i + 2 < o.ballPositions.size(); i += 3)
+            line += " " + Num(o.ballPositions[i]) + "," + Num(o.ballPositions[i + 1]);
+    }
     return line;
 }
 
@@ -512,11 +518,11 @@ std::vector<Start> ForgivenessVariants() {
         s.duration = duration;
         out.push_back(s);
     };
-    // Alone, a finger's ordinary spread and more; then both together.
-    for (double t : {0.8, 0.9, 1.1, 1.2}) add(t, 1);
-    for (double d : {0.6, 0.8, 1.25, 1.6}) add(1, d);
-    for (double t : {0.85, 1.15})
-        for (double d : {0.7, 1.4}) add(t, d);
+    // Alone, from a finger's ordinary spread to a careless one; then both together.
+    for (double t : {0.65, 0.8, 0.9, 1.1, 1.2, 1.35}) add(t, 1);
+    for (double d : {0.45, 0.6, 0.8, 1.25, 1.6, 2.2}) add(1, d);
+    for (double t : {0.75, 1.25})
+        for (double d : {0.6, 1.6}) add(t, d);
     return out;
 }
 
