@@ -781,6 +781,30 @@ std::string CurveTable(const std::vector<LevelReport>& reports, bool markdown) {
                           r.balls, r.containers, r.cups, pieces.c_str(), f.winTime, pct, bar.c_str());
         s += buf;
     }
+    // The curve in tens: how forgiving each stretch of the sequence is on average and at its tightest.
+    if (reports.size() >= 10) {
+        s += markdown ? "\n| levels | mean forgiving | tightest | most forgiving | mean balls |\n|---|---:|---:|---:|---:|\n"
+                      : "\nlevels    mean  tightest  most  balls\n";
+        for (size_t from = 0; from < reports.size(); from += 10) {
+            size_t to = std::min(reports.size(), from + 10);
+            double sum = 0, lo = 1, hi = 0, balls = 0;
+            for (size_t i = from; i < to; ++i) {
+                double share = reports[i].forgiveness.share();
+                sum += share;
+                lo = std::min(lo, share);
+                hi = std::max(hi, share);
+                balls += reports[i].balls;
+            }
+            double n = static_cast<double>(to - from);
+            if (markdown)
+                std::snprintf(buf, sizeof buf, "| %zu-%zu | %.0f%% | %.0f%% | %.0f%% | %.1f |\n", from + 1, to,
+                              sum / n * 100, lo * 100, hi * 100, balls / n);
+            else
+                std::snprintf(buf, sizeof buf, "%3zu-%-3zu  %4.0f%%  %6.0f%%  %4.0f%%  %5.1f\n", from + 1, to, sum / n * 100,
+                              lo * 100, hi * 100, balls / n);
+            s += buf;
+        }
+    }
     return s;
 }
 

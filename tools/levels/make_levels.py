@@ -915,12 +915,16 @@ def l30():
 # Levels 31 to 60: the sound-only cup, three containers and groups of three,
 # more balls (up to 24) and cups that each take their own count.
 
+# Slate, so that a ring never reads as part of the (deep-coloured) cup below it.
+RING = "#5C6B7E"
+
+
 def chime_ring(name, pos, r=0.72):
     """A sound-only cup: a bottomless gold band the balls fall through; it
     chimes at the first ball and counts nothing, so it marks the way."""
     return {"name": name, "transform": {"position": list(pos)},
             "components": [{"type": "MeshFilter", "shape": "lathe", "profile": [[r, 0], [r, 0.26]], "wallThickness": 0.06},
-                           {"type": "MeshRenderer", "materials": [mat(GOLD, 0.8, doubleSided=True)]}],
+                           {"type": "MeshRenderer", "materials": [mat(RING, 0.9, doubleSided=True)]}],
             "children": [chime("Chime", (0, 0.13, 0), (2 * r - 0.4, 0.26, 1.0))]}
 
 
