@@ -358,10 +358,12 @@ def peg(name, pos, colour=TELEPORT):
     return box(name, pos, (0.32, 0.32, 1.2), colour, rot=(0, 0, 45))
 
 
-def danger(name, pos, size, rot=(0, 0, 0)):
+def danger(name, pos, size, rot=(0, 0, 0), spread=1.0):
     """A strip that loses the level when a ball touches it, drawn as a hazard
     band: a soft red bar with cream diagonal stripes over its top and face,
-    so it reads as "keep off" rather than as a plain red block."""
+    so it reads as "keep off" rather than as a plain red block. `spread`
+    widens the stripes' pitch for a level seen from farther away, so they
+    look as dense on screen (and a wide strip costs fewer objects)."""
     w, h = size
     o = box(name, pos, (w, h, 1.0), DANGER, rot=rot, trigger=True, tag="Boundery")
     o["components"][1]["materials"][0]["color"] = "#F0605D"
@@ -370,14 +372,14 @@ def danger(name, pos, size, rot=(0, 0, 0)):
     # Stripes short enough that, turned 45 degrees, they stay inside the bar.
     length = (h * 0.9) * 0.70
     thick = min(0.09, h * 0.3)
-    pitch = 0.34
+    pitch = 0.34 * spread
     count = max(1, int((w - 0.2) / pitch))
     x0 = -(count - 1) * pitch / 2
     for i in range(count):
         face.append(box("Stripe%d" % i, (x0 + i * pitch, 0, -0.505), (thick, length, 0.02), "#FFF1DC",
                         rot=(0, 0, -45), extra=None))
     # The camera sees mostly the bar's top, so the stripes run over it too.
-    top_pitch = 0.46
+    top_pitch = 0.46 * spread
     top_count = max(1, int((w - 0.9) / top_pitch))
     tx0 = -(top_count - 1) * top_pitch / 2
     for i in range(top_count):
@@ -929,7 +931,8 @@ def chime_ring(name, pos, r=0.72):
 
 
 def wide_floor():
-    return danger("DangerFloor", (0, -3.9, 0), (9.8, 0.25))
+    # Three containers side by side are seen from about 1.5 times as far.
+    return danger("DangerFloor", (0, -3.9, 0), (9.8, 0.25), spread=1.5)
 
 
 TRIO = ("BucketLeft", "BucketMid", "BucketRight")
