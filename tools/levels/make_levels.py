@@ -1188,10 +1188,10 @@ def l56():
                                       counting_cup("Cup", (0, -2.0, 0), 8, C["lilac"]), floor_danger()])
 
 
-# 57. Twenty-four balls: three containers of eight, three cups of eight.
+# 57. Twenty-one balls: three containers of seven, three cups of seven.
 @add
 def l57():
-    return trio((8, 8, 8), (C["peach"], C["sky"], C["pink"]), (8, 8, 8), cup_y=-1.6) + [key((0, 0.75, 0))]
+    return trio((7, 7, 7), (C["peach"], C["sky"], C["pink"]), (7, 7, 7), cup_y=-1.6) + [key((0, 0.75, 0))]
 
 
 # 58. Twenty balls down three funnels of fading caps, the outer streams through rings.
@@ -1207,10 +1207,10 @@ def l59():
     return trio((2, 1, 2), (C["mint"], C["lilac"], C["peach"]), (2, 1, 2), group=True, chimes=(0, 2)) + [key((0, 0.75, 0))]
 
 
-# 60. The finale: a group of three, twenty-four balls, fading caps, rings and three cups of eight.
+# 60. The finale: a group of three, twenty-one balls, fading caps, rings and three cups of eight.
 @add
 def l60():
-    return trio((8, 8, 8), (C["coral"], C["mint"], C["sky"]), (8, 8, 8), group=True, caps=(1,), chimes=(0, 2),
+    return trio((7, 7, 7), (C["coral"], C["mint"], C["sky"]), (7, 7, 7), group=True, caps=(1,), chimes=(0, 2),
                 cup_y=-1.6) + [key((3.1, 0.75, 0))]
 
 
