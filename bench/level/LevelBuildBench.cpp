@@ -6,7 +6,9 @@
 // background and the SDK reports. Goal: under 2 ms for every designed level.
 // BM_ChangeModel: the skin swap alone, on a built level.
 // BM_CheckAllLevels: the level checker's full run (each solution from every
-// start, the careless programs), as `levelcheck` does it. Goal: under 30 s.
+// start and every forgiveness variant, the careless programs), as
+// `levelcheck` does it: a level per process, one process per usable CPU.
+// Goal: under 60 s for the sixty designed levels on four CPUs.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -91,7 +93,13 @@ void BM_StartLevel(benchmark::State& state) {
     state.SetLabel(levelcheck::ShortName(levels->currentTemplate()));
     state.counters["skinned"] = level ? Swapped(*level) : 0;
 }
-BENCHMARK(BM_StartLevel)->DenseRange(0, 29)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+// Every designed level of list.json.
+BENCHMARK(BM_StartLevel)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        for (size_t i = 0; i < Levels().size(); ++i) b->Arg(static_cast<int64_t>(i));
+    })
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(0.2);
 
 void BM_ChangeModel(benchmark::State& state) {
     const int index = static_cast<int>(state.range(0));
@@ -107,24 +115,23 @@ void BM_ChangeModel(benchmark::State& state) {
     state.SetLabel(levelcheck::ShortName(levels->currentTemplate()));
     state.counters["skinned"] = level ? Swapped(*level) : 0;
 }
-// A plain level, a group of two, the most balls, the finale.
-BENCHMARK(BM_ChangeModel)->Arg(0)->Arg(13)->Arg(26)->Arg(29)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+// A plain level, a group of two, a group of three, the most balls in three containers, the finale.
+BENCHMARK(BM_ChangeModel)->Arg(0)->Arg(13)->Arg(40)->Arg(56)->Arg(59)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
 
 void BM_CheckAllLevels(benchmark::State& state) {
     namespace lc = levelcheck;
     int won = 0, held = 0, losable = 0;
+    const int jobs = lc::UsableCpus();
     for (auto _ : state) {
         won = held = losable = 0;
-        for (const std::string& level : Levels()) {
-            std::vector<std::string> solution = lc::ReadSolution(CUPDROP_ASSET_DIR, level);
-            if (lc::CleanWin(lc::Play(CUPDROP_ASSET_DIR, level, solution))) {
-                ++won;
-                held += !lc::FirstMiss(CUPDROP_ASSET_DIR, level, solution).has_value();
-            }
-            losable += lc::FirstLosing(CUPDROP_ASSET_DIR, level).has_value();
+        for (const lc::LevelReport& r : lc::CheckLevels(CUPDROP_ASSET_DIR, Levels(), false, jobs)) {
+            won += r.won;
+            held += r.held;
+            losable += r.losable;
         }
     }
     state.counters["levels"] = static_cast<double>(Levels().size());
+    state.counters["jobs"] = jobs;
     state.counters["won"] = won;
     state.counters["held"] = held;
     state.counters["losable"] = losable;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <map>
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -124,7 +126,83 @@ TEST(DesignedLevels, NeighboursInTheSequenceLookDifferent) {
     }
 }
 
+// The piece kinds of a level template: the behaviours its objects carry, and a key.
+std::set<std::string> KindsOf(const std::string& templateName, int* balls = nullptr, int* containers = nullptr) {
+    std::ifstream in(std::string(CUPDROP_ASSET_DIR) + "/" + templateName + ".json");
+    nlohmann::json level = nlohmann::json::parse(in);
+    std::set<std::string> kinds;
+    int b = 0, c = 0;
+    std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& o) {
+        if (o.value("tag", "") == "Key") kinds.insert("Key");
+        c += o.value("tag", "") == "Player";
+        for (const auto& comp : o.value("components", nlohmann::json::array())) {
+            std::string t = comp.value("type", "");
+            if (t == "BucketsManager" || t == "OperateManager" || t == "TargetCupManager" || t == "SimpleCupTarget" ||
+                t == "Tansporter" || t == "CapAphla" || t == "BallsController")
+                kinds.insert(t);
+            b += t == "BallsController";
+            c += t == "BucketsManager";
+        }
+        for (const auto& ch : o.value("children", nlohmann::json::array())) walk(ch);
+    };
+    walk(level);
+    if (balls) *balls = b;
+    if (containers) *containers = c;
+    return kinds;
+}
+
+// Every piece kind a level can have appears, each brought in by a level of
+// its own (no level brings two new kinds), and the set grows to many balls
+// and three containers.
+TEST(DesignedLevels, EveryPieceKindIsIntroducedAloneThenCombined) {
+    std::vector<std::string> all = ReadLevelList(CUPDROP_ASSET_DIR);
+    std::set<std::string> seen;
+    std::map<std::string, int> uses;
+    int mostBalls = 0, mostContainers = 0;
+    for (size_t i = 0; i < all.size(); ++i) {
+        int balls = 0, containers = 0;
+        std::set<std::string> kinds = KindsOf(all[i], &balls, &containers);
+        std::vector<std::string> fresh;
+        for (const std::string& k : kinds) {
+            ++uses[k];
+            if (seen.insert(k).second) fresh.push_back(k);
+        }
+        if (i > 0) {
+            EXPECT_LE(fresh.size(), 1u) << all[i] << " brings in more than one new kind of piece";
+        }
+        mostBalls = std::max(mostBalls, balls);
+        mostContainers = std::max(mostContainers, containers);
+    }
+    for (const char* kind : {"BucketsManager", "OperateManager", "TargetCupManager", "SimpleCupTarget", "Tansporter",
+                             "CapAphla", "BallsController", "Key"})
+        EXPECT_GE(uses[kind], 3) << kind << " is taught, then combined in later levels";
+    EXPECT_GE(mostBalls, 20);
+    EXPECT_GE(mostContainers, 3);
+}
+
+// Skins stand in for the containers and balls, and a run with another skin
+// goes its own way: with any skin a level is won or lost, never left with the
+// balls stuck and nothing decided. Each character skin with the first pin
+// skin and each pin skin with the first character skin; `levelcheck --skins`
+// plays every pair.
+std::vector<std::pair<uint32_t, uint32_t>> EachSkinOnce() {
+    std::vector<std::pair<uint32_t, uint32_t>> all = SkinPairs(CUPDROP_ASSET_DIR), out;
+    if (all.empty()) return out;
+    for (auto p : all)
+        if (p.second == all.front().second || p.first == all.front().first) out.push_back(p);
+    return out;
+}
+
 class DesignedLevel : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(DesignedLevel, IsNeverLeftUndecidedWithAnySkin) {
+    static const std::vector<std::pair<uint32_t, uint32_t>> pairs = EachSkinOnce();
+    ASSERT_GE(pairs.size(), 2u);
+    const std::string& level = GetParam();
+    for (const Jam& jam : Jams(CUPDROP_ASSET_DIR, level, ReadSolution(CUPDROP_ASSET_DIR, level), pairs))
+        ADD_FAILURE() << level << " with skins " << jam.playerSkin << "/" << jam.pinSkin << ": "
+                      << FormatLine(level, jam.outcome, std::nullopt);
+}
 
 TEST_P(DesignedLevel, IsWonByItsSolutionTheSameWayEveryTime) {
     const std::string& level = GetParam();

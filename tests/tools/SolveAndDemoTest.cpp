@@ -159,4 +159,72 @@ TEST_F(Overlay, TheDemoStopsAtALevelItDoesNotWin) {
     EXPECT_EQ(r.code, 1) << r.out;
 }
 
+// The forgiveness measure plays every variant and keeps the starts' verdict
+// apart from the wider drags: a solution that wins is held, one that pours
+// the wrong way wins none.
+TEST_F(Overlay, ForgivenessCountsTheVariantsThatStillWin) {
+    const std::vector<std::string> right = {"drag {press} 0.6 0 0.5", "wait 10"};
+    Forgiveness good = Measure(assets_, "levels/t_pour", right);
+    ASSERT_EQ(good.tried, static_cast<int>(ForgivenessVariants().size()));
+    EXPECT_GT(ForgivenessVariants().size(), StartVariants().size()) << "wider drags than the starts";
+    EXPECT_TRUE(good.held) << good.missedFrom;
+    EXPECT_GE(good.won, static_cast<int>(StartVariants().size()));
+    EXPECT_LE(good.won, good.tried);
+    EXPECT_GT(good.winTime, 0);
+    EXPECT_GE(good.latestWin, good.winTime);
+
+    Forgiveness wrong = Measure(assets_, "levels/t_pour", {"drag {press} -0.6 0 0.5", "wait 10"});
+    EXPECT_EQ(wrong.won, 0);
+    EXPECT_FALSE(wrong.held);
+    EXPECT_NE(wrong.missedFrom.find("lost"), std::string::npos) << wrong.missedFrom;
+    EXPECT_EQ(wrong.winTime, -1);
+}
+
+// A ball left on a shelf is a jam with every skin; a level that is won (or
+// lost) is not. The checker says so and fails.
+TEST_F(Overlay, AJamIsFoundWithEverySkinPair) {
+    WriteList({"levels/t_pour", "levels/t_jam"});
+    WriteSolution("t_pour", "drag {press} 0.6 0 0.5\nwait 10\n");
+    WriteSolution("t_jam", "drag {press} 0.6 0 0.5\nwait 4\n");
+    std::vector<std::pair<uint32_t, uint32_t>> pairs = SkinPairs(assets_);
+    ASSERT_GE(pairs.size(), 4u) << "the shop has character and pin skins";
+    EXPECT_EQ(pairs.front(), std::make_pair(1001u, 2001u)) << "a new player's pair first";
+    // One pair of each kind of skin is enough to tell a jam from a win.
+    std::vector<std::pair<uint32_t, uint32_t>> some = {pairs.front(), pairs.back()};
+    std::vector<Jam> jams = Jams(assets_, "levels/t_jam", ReadSolution(assets_, "levels/t_jam"), some);
+    ASSERT_EQ(jams.size(), 2u);
+    EXPECT_EQ(jams[1].playerSkin, pairs.back().first);
+    EXPECT_EQ(jams[1].outcome.result, Result::Undecided);
+    EXPECT_TRUE(jams[1].outcome.atRest);
+    EXPECT_TRUE(Jams(assets_, "levels/t_pour", ReadSolution(assets_, "levels/t_pour"), some).empty());
+}
+
+// Checked in parallel processes, the reports are those of one process, in
+// the order asked for.
+TEST_F(Overlay, LevelsCheckedInParallelReportAsInOne) {
+    WriteSolution("t_pour", "drag {press} 0.6 0 0.5\nwait 10\n");
+    WriteSolution("t_jam", "drag {press} 0.6 0 0.5\nwait 4\n");
+    const std::vector<std::string> levels = {"levels/t_jam", "levels/t_pour", "levels/t_jam"};
+    std::vector<LevelReport> one = CheckLevels(assets_, levels, false, 1);
+    std::vector<LevelReport> three = CheckLevels(assets_, levels, false, 3);
+    ASSERT_EQ(three.size(), 3u);
+    for (size_t i = 0; i < levels.size(); ++i) {
+        EXPECT_EQ(three[i].level, levels[i]);
+        EXPECT_EQ(three[i].line, one[i].line);
+        EXPECT_EQ(three[i].forgiveness.won, one[i].forgiveness.won);
+        EXPECT_EQ(three[i].ok(), one[i].ok());
+    }
+    EXPECT_TRUE(three[1].ok()) << three[1].line;
+    EXPECT_FALSE(three[0].won) << three[0].line;
+    EXPECT_NE(three[0].line.find("at rest"), std::string::npos) << three[0].line;
+    std::string table = CurveTable(three, true);
+    EXPECT_NE(table.find("| t_pour | 2 | 1 | 1 |"), std::string::npos) << table;
+
+    Ran r = Levelcheck(AssetsArg() + " --jobs 2 --curve '" + (root_ / "curve.md").string() + "' t_pour");
+    EXPECT_EQ(r.code, 0) << r.out;
+    std::ifstream curve(root_ / "curve.md");
+    std::string text((std::istreambuf_iterator<char>(curve)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("| t_pour |"), std::string::npos) << text;
+}
+
 }  // namespace

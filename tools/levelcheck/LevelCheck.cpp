@@ -1,9 +1,18 @@
 #include "LevelCheck.h"
 #include "PlaySession.h"
 
+#include <sched.h>
+#include <sys/wait.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <algorithm>
 #include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <tuple>
@@ -25,6 +34,9 @@
 #include "level/GameManager.h"
 #include "level/OperateManager.h"
 #include "level/SceneMangment.h"
+#include "config/ConfigManager.h"
+#include "config/ShopData.h"
+#include "engine/physics/Rigidbody.h"
 #include "progress/PlayerData.h"
 #include "sdk/SdkRecorder.h"
 
@@ -49,12 +61,16 @@ std::string Num(double v) {
 }  // namespace
 
 const char* Usage() {
-    return "usage: levelcheck [--assets DIR] [LEVEL ...]\n"
+    return "usage: levelcheck [--assets DIR] [--jobs N] [--skins] [--curve FILE] [LEVEL ...]\n"
            "       levelcheck [--assets DIR] --solve LEVEL [--write]\n"
            "       levelcheck [--assets DIR] --demo [--count N]\n"
            "       levelcheck [--assets DIR] --shots DIR [LEVEL ...]\n"
            "Replays each level's recorded solution (default: every level of levels/list.json)\n"
-           "and tries careless programs to show it can be lost; --solve searches simple drag\n"
+           "and tries careless programs to show it can be lost, and measures how forgiving each\n"
+           "solution is (the share of start and drag variants that still win); --skins also plays\n"
+           "every skin pair of the shop and fails on a level left undecided; --curve writes the\n"
+           "forgiveness curve as a Markdown table; --jobs checks N levels at once (default: one\n"
+           "per usable CPU). --solve searches simple drag\n"
            "programs for a win and --write stores it under levels/solutions/. --demo plays the\n"
            "designed levels in order through the game, as a player would (a fresh player in a\n"
            "temporary folder), and prints each outcome with the coins earned. --shots writes\n"
@@ -93,6 +109,21 @@ Options ParseArgs(const std::vector<std::string>& args, const fs::path& defaultA
             if (used != v.size() || n < 1) throw UsageError("--count needs a number of levels from 1 up, not " + v);
             o.count = n;
             counted = true;
+        } else if (a == "--skins") {
+            o.skins = true;
+        } else if (a == "--curve") {
+            o.curve = value("a file");
+        } else if (a == "--jobs") {
+            const std::string& v = value("a number of jobs");
+            size_t used = 0;
+            int n = 0;
+            try {
+                n = std::stoi(v, &used);
+            } catch (const std::exception&) {
+                used = 0;
+            }
+            if (used != v.size() || n < 1) throw UsageError("--jobs needs a number from 1 up, not " + v);
+            o.jobs = n;
         } else if (a == "--shots") {
             o.shots = value("a folder");
         } else if (a == "-h" || a == "--help") {
@@ -109,6 +140,8 @@ Options ParseArgs(const std::vector<std::string>& args, const fs::path& defaultA
     if (o.demo && (!o.solve.empty() || !o.shots.empty() || !o.levels.empty()))
         throw UsageError("--demo plays the designed levels in order and takes no levels, --solve or --shots");
     if (!o.shots.empty() && !o.solve.empty()) throw UsageError("--shots and --solve go separately");
+    if ((o.skins || o.jobs > 0 || !o.curve.empty()) && (o.demo || !o.solve.empty() || !o.shots.empty()))
+        throw UsageError("--skins, --jobs and --curve go with the level check");
     return o;
 }
 
@@ -240,6 +273,17 @@ Outcome Play(const fs::path& assets, const std::string& templateName, const std:
         !run("pref set " + std::string(PlayerData::key_CurCountLevel) + " int " + std::to_string(settings.levelCounter)))
         return o;
     if (!run("frames 1")) return o;
+    // As the shop equips a skin: owned first (a skin not owned is taken back).
+    if (PlayerData* data = PlayerData::Instance()) {
+        if (settings.playerSkin != 0) {
+            ConfigManager::Instance().SaveShopConfig(settings.playerSkin);
+            data->SetPlayerSkin(settings.playerSkin);
+        }
+        if (settings.pinSkin != 0) {
+            ConfigManager::Instance().SaveShopConfig(settings.pinSkin);
+            data->SetPinSkin(settings.pinSkin);
+        }
+    }
     if (settings.buildAfterFrames > 0 && !run("frames " + std::to_string(settings.buildAfterFrames))) return o;
     if (!run("level " + templateName)) return o;
     double start = engine::Time::time();
@@ -282,9 +326,15 @@ Outcome Play(const fs::path& assets, const std::string& templateName, const std:
     if (GameManager* gm = GameManager::Instance()) o.cupEntries = gm->TargetCupsAmount;
     o.balls = app.engine().scene().CountWithTag("Ball");
     if (PlayerData* data = PlayerData::Instance()) o.keys = data->GetKeyNum();
+    o.atRest = o.balls > 0;
     for (engine::GameObject* ball : app.engine().scene().FindGameObjectsWithTag("Ball")) {
         engine::Vector3 p = ball->transform()->position();
         o.ballPositions.insert(o.ballPositions.end(), {p.x, p.y, p.z});
+        // Resting balls still tremble a little on their contacts.
+        if (engine::Rigidbody* body = ball->GetComponent<engine::Rigidbody>()) {
+            engine::Vector3 v = body->velocity();
+            if (std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z) > 0.05) o.atRest = false;
+        }
     }
     return o;
 }
@@ -301,6 +351,12 @@ std::string FormatLine(const std::string& templateName, const Outcome& o, std::o
     if (missedFrom) line += missedFrom->empty() ? "  holds: yes" : "  holds: no (" + *missedFrom + ")";
     if (losable) line += *losable ? "  losable: yes" : "  losable: no";
     if (!o.error.empty()) line += "  error: " + o.error;
+    if (o.result == Result::Undecided && o.error.empty() && !o.ballPositions.empty()) {
+        // Where the balls are, to find what holds them.
+        line += o.atRest ? "  at rest:" : "  moving:";
+        for (size_t i = 0; i + 2 < o.ballPositions.size(); i += 3)
+            line += " " + Num(o.ballPositions[i]) + "," + Num(o.ballPositions[i + 1]);
+    }
     return line;
 }
 
@@ -446,6 +502,310 @@ fs::path ShotPath(const fs::path& dir, const std::string& templateName) {
     std::string name = ShortName(templateName);
     if (name.size() > 5 && name.rfind("level", 0) == 0) return dir / ("level_" + name.substr(5) + ".png");
     return dir / (name + ".png");
+}
+
+
+std::vector<Start> ForgivenessVariants() {
+    std::vector<Start> out = StartVariants();
+    auto pct = [](double f) { return std::to_string(static_cast<int>(std::lround(std::abs(f - 1) * 100))) + "%"; };
+    auto add = [&](double travel, double duration) {
+        Start s;
+        std::string what;
+        if (travel != 1) what += "drags " + pct(travel) + (travel < 1 ? " shorter" : " longer");
+        if (duration != 1) what += (what.empty() ? "drags " : ", ") + pct(duration) + (duration < 1 ? " quicker" : " slower");
+        s.what = what;
+        s.travel = travel;
+        s.duration = duration;
+        out.push_back(s);
+    };
+    // Alone, from a finger's ordinary spread to a careless one; then both together.
+    for (double t : {0.65, 0.8, 0.9, 1.1, 1.2, 1.35}) add(t, 1);
+    for (double d : {0.45, 0.6, 0.8, 1.25, 1.6, 2.2}) add(1, d);
+    for (double t : {0.75, 1.25})
+        for (double d : {0.6, 1.6}) add(t, d);
+    return out;
+}
+
+Forgiveness Measure(const fs::path& assets, const std::string& templateName, const std::vector<std::string>& solution) {
+    Forgiveness f;
+    Outcome own = Play(assets, templateName, solution);
+    if (CleanWin(own)) f.winTime = own.resultTime;
+    const size_t starts = StartVariants().size();
+    std::vector<Start> variants = ForgivenessVariants();
+    f.held = true;
+    for (size_t i = 0; i < variants.size(); ++i) {
+        const Start& start = variants[i];
+        std::vector<std::string> script = start.lines;
+        std::vector<std::string> played = Perturbed(solution, start.travel, start.duration);
+        script.insert(script.end(), played.begin(), played.end());
+        Outcome o = Play(assets, templateName, script,
+                         {.withoutKey = start.withoutKey, .buildAfterFrames = start.buildAfterFrames});
+        ++f.tried;
+        if (CleanWin(o)) {
+            ++f.won;
+            f.latestWin = std::max(f.latestWin, o.resultTime);
+        } else if (i < starts && f.held) {
+            f.held = false;
+            f.missedFrom = start.what + ": " + Verdict(o);
+        }
+    }
+    return f;
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> SkinPairs(const fs::path& assets) {
+    engine::Log::Init(true);
+    TempFolder data;
+    ResetProcessState();
+    GameOptions opts;
+    opts.headless = true;
+    opts.dataDir = (data.path() / "data").string();
+    opts.assetDir = assets.string();
+    GameApp app(opts);
+    if (!app.Setup()) throw std::runtime_error("the main scene did not load");
+    std::vector<uint32_t> players, pins;
+    if (auto& shop = ConfigManager::Instance().ShopData)
+        for (const auto& record : shop->GetDataList()) {
+            if (record->Type == 1) players.push_back(record->ID);
+            if (record->Type == 2) pins.push_back(record->ID);
+        }
+    std::vector<std::pair<uint32_t, uint32_t>> out;
+    for (uint32_t a : players)
+        for (uint32_t b : pins) out.emplace_back(a, b);
+    return out;
+}
+
+std::vector<std::string> RescueLines() {
+    return {"drag {press} 1 0 1", "wait 1", "drag {press} -1 0 1", "wait 3", "drag {press} -1 0 1", "wait 1",
+            "drag {press} 1 0 1", "wait 5"};
+}
+
+std::vector<Jam> Jams(const fs::path& assets, const std::string& templateName, const std::vector<std::string>& solution,
+                      const std::vector<std::pair<uint32_t, uint32_t>>& pairs) {
+    std::vector<std::string> script = solution;
+    for (const std::string& l : RescueLines()) script.push_back(l);
+    std::vector<Jam> out;
+    for (auto [player, pin] : pairs) {
+        Outcome o = Play(assets, templateName, script, {.playerSkin = player, .pinSkin = pin});
+        if (o.result == Result::Undecided || !o.error.empty()) out.push_back({player, pin, o});
+    }
+    return out;
+}
+
+namespace {
+
+// The pieces of a level template, counted from its file.
+void CountPieces(const fs::path& assets, const std::string& templateName, LevelReport& r) {
+    std::ifstream in(assets / (templateName + ".json"));
+    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    if (j.is_discarded()) return;
+    bool teleport = false, cap = false, chime = false;
+    std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& o) {
+        bool turned = o.value("tag", "") == "Player";
+        for (const auto& c : o.value("components", nlohmann::json::array())) {
+            std::string t = c.value("type", "");
+            turned = turned || t == "BucketsManager";
+            r.cups += t == "TargetCupManager";
+            teleport = teleport || t == "Tansporter";
+            cap = cap || t == "CapAphla";
+            chime = chime || t == "SimpleCupTarget";
+        }
+        r.containers += turned;
+        for (const auto& ch : o.value("children", nlohmann::json::array())) walk(ch);
+    };
+    walk(j);
+    for (auto [has, name] : {std::pair{teleport, "teleport"}, {cap, "cap"}, {chime, "chime"}})
+        if (has) r.pieces += std::string(r.pieces.empty() ? "" : " ") + name;
+}
+
+}  // namespace
+
+LevelReport CheckLevel(const fs::path& assets, const std::string& templateName, bool withSkins) {
+    LevelReport r;
+    r.level = templateName;
+    CountPieces(assets, templateName, r);
+    Outcome out;
+    std::vector<std::string> solution;
+    try {
+        solution = ReadSolution(assets, templateName);
+        out = Play(assets, templateName, solution);
+    } catch (const std::exception& e) {
+        out.error = e.what();
+    }
+    r.balls = out.balls;
+    std::optional<bool> canLose;
+    std::optional<std::string> missedFrom;
+    if (out.error.empty()) {
+        r.won = CleanWin(out);
+        if (r.won) {
+            r.forgiveness = Measure(assets, templateName, solution);
+            r.held = r.forgiveness.held;
+            missedFrom = r.forgiveness.missedFrom;
+        }
+        r.losable = FirstLosing(assets, templateName).has_value();
+        canLose = r.losable;
+        if (withSkins) {
+            auto pairs = SkinPairs(assets);
+            r.skinPairs = static_cast<int>(pairs.size());
+            for (const Jam& jam : Jams(assets, templateName, solution, pairs))
+            {
+                std::string what = jam.outcome.error.empty()
+                                       ? std::string(jam.outcome.atRest ? "undecided, balls at rest" : "undecided, balls moving")
+                                       : jam.outcome.error;
+                if (jam.outcome.error.empty()) {
+                    // Where the balls are, to find what holds them.
+                    const auto& p = jam.outcome.ballPositions;
+                    for (size_t i = 0; i + 2 < p.size(); i += 3) what += " " + Num(p[i]) + "," + Num(p[i + 1]);
+                }
+                r.jams.push_back(std::to_string(jam.playerSkin) + "/" + std::to_string(jam.pinSkin) + ": " + what);
+            }
+        }
+    }
+    r.line = FormatLine(templateName, out, canLose, missedFrom);
+    if (r.won) {
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "  forgiving: %d of %d", r.forgiveness.won, r.forgiveness.tried);
+        r.line += buf;
+    }
+    if (withSkins) {
+        r.line += r.jams.empty() ? "  jams: none in " + std::to_string(r.skinPairs) + " skin pairs"
+                                 : "  jams: " + std::to_string(r.jams.size()) + " (" + r.jams.front() + ")";
+    }
+    return r;
+}
+
+namespace {
+
+nlohmann::json ToJson(const LevelReport& r) {
+    const Forgiveness& f = r.forgiveness;
+    return {{"level", r.level}, {"line", r.line}, {"won", r.won}, {"held", r.held}, {"losable", r.losable},
+            {"balls", r.balls}, {"containers", r.containers}, {"cups", r.cups}, {"pieces", r.pieces},
+            {"skinPairs", r.skinPairs}, {"jams", r.jams},
+            {"f", {f.tried, f.won, f.held, f.missedFrom, f.winTime, f.latestWin}}};
+}
+
+LevelReport FromJson(const nlohmann::json& j) {
+    LevelReport r;
+    r.level = j["level"];
+    r.line = j["line"];
+    r.won = j["won"];
+    r.held = j["held"];
+    r.losable = j["losable"];
+    r.balls = j["balls"];
+    r.containers = j["containers"];
+    r.cups = j["cups"];
+    r.pieces = j["pieces"];
+    r.skinPairs = j["skinPairs"];
+    r.jams = j["jams"].get<std::vector<std::string>>();
+    const auto& f = j["f"];
+    r.forgiveness = {f[0], f[1], f[2], f[3], f[4], f[5]};
+    return r;
+}
+
+}  // namespace
+
+int UsableCpus() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    return std::max(1, CPU_COUNT(&set));
+}
+
+std::vector<LevelReport> CheckLevels(const fs::path& assets, const std::vector<std::string>& levels, bool withSkins,
+                                     int jobs) {
+    std::vector<LevelReport> out(levels.size());
+    if (jobs <= 1 || levels.size() <= 1) {
+        for (size_t i = 0; i < levels.size(); ++i) out[i] = CheckLevel(assets, levels[i], withSkins);
+        return out;
+    }
+    // One child process per level, at most `jobs` at once; each writes its
+    // report as one JSON text to a file of its own.
+    TempFolder folder;
+    std::vector<pid_t> running;
+    std::map<pid_t, size_t> which;
+    auto reap = [&] {
+        int status = 0;
+        pid_t done = waitpid(-1, &status, 0);
+        if (done <= 0) throw std::runtime_error(std::string("waiting for a level check: ") + std::strerror(errno));
+        running.erase(std::remove(running.begin(), running.end(), done), running.end());
+        size_t i = which.at(done);
+        std::ifstream in(folder.path() / (std::to_string(i) + ".json"));
+        nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+        if (j.is_discarded() || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            out[i].level = levels[i];
+            out[i].line = ShortName(levels[i]) + "  error: its check ended without a report";
+        } else {
+            out[i] = FromJson(j);
+        }
+    };
+    std::cout.flush();
+    for (size_t i = 0; i < levels.size(); ++i) {
+        while (static_cast<int>(running.size()) >= jobs) reap();
+        pid_t pid = fork();
+        if (pid < 0) throw std::runtime_error(std::string("cannot start a level check: ") + std::strerror(errno));
+        if (pid == 0) {
+            int code = 1;
+            try {
+                LevelReport r = CheckLevel(assets, levels[i], withSkins);
+                std::ofstream f(folder.path() / (std::to_string(i) + ".json"));
+                f << ToJson(r).dump();
+                code = f.flush() ? 0 : 1;
+            } catch (...) {
+            }
+            _exit(code);
+        }
+        running.push_back(pid);
+        which[pid] = i;
+    }
+    while (!running.empty()) reap();
+    return out;
+}
+
+std::string CurveTable(const std::vector<LevelReport>& reports, bool markdown) {
+    std::string s;
+    char buf[256];
+    if (markdown)
+        s += "| level | balls | containers | cups | pieces | win at | forgiving | |\n"
+             "|---|---:|---:|---:|---|---:|---:|---|\n";
+    else
+        s += "level      balls cont cups pieces               win at  forgiving\n";
+    for (const LevelReport& r : reports) {
+        const Forgiveness& f = r.forgiveness;
+        int pct = static_cast<int>(std::lround(f.share() * 100));
+        std::string bar(static_cast<size_t>(std::lround(f.share() * 20)), '#');
+        std::string pieces = r.pieces.empty() ? "-" : r.pieces;
+        if (markdown)
+            std::snprintf(buf, sizeof buf, "| %s | %d | %d | %d | %s | %.1f s | %d%% (%d/%d) | `%-20s` |\n",
+                          ShortName(r.level).c_str(), r.balls, r.containers, r.cups, pieces.c_str(), f.winTime, pct,
+                          f.won, f.tried, bar.c_str());
+        else
+            std::snprintf(buf, sizeof buf, "%-10s %5d %4d %4d %-20s %5.1f s  %3d%%  %s\n", ShortName(r.level).c_str(),
+                          r.balls, r.containers, r.cups, pieces.c_str(), f.winTime, pct, bar.c_str());
+        s += buf;
+    }
+    // The curve in tens: how forgiving each stretch of the sequence is on average and at its tightest.
+    if (reports.size() >= 10) {
+        s += markdown ? "\n| levels | mean forgiving | tightest | most forgiving | mean balls |\n|---|---:|---:|---:|---:|\n"
+                      : "\nlevels    mean  tightest  most  balls\n";
+        for (size_t from = 0; from < reports.size(); from += 10) {
+            size_t to = std::min(reports.size(), from + 10);
+            double sum = 0, lo = 1, hi = 0, balls = 0;
+            for (size_t i = from; i < to; ++i) {
+                double share = reports[i].forgiveness.share();
+                sum += share;
+                lo = std::min(lo, share);
+                hi = std::max(hi, share);
+                balls += reports[i].balls;
+            }
+            double n = static_cast<double>(to - from);
+            if (markdown)
+                std::snprintf(buf, sizeof buf, "| %zu-%zu | %.0f%% | %.0f%% | %.0f%% | %.1f |\n", from + 1, to,
+                              sum / n * 100, lo * 100, hi * 100, balls / n);
+            else
+                std::snprintf(buf, sizeof buf, "%3zu-%-3zu  %4.0f%%  %6.0f%%  %4.0f%%  %5.1f\n", from + 1, to, sum / n * 100,
+                              lo * 100, hi * 100, balls / n);
+            s += buf;
+        }
+    }
+    return s;
 }
 
 std::string SolutionText(const std::vector<std::string>& lines) {

@@ -31,10 +31,13 @@ struct Options {
     bool demo = false;                // play the designed levels through the game's own sequence
     int count = 0;                    // --demo: how many designed levels (0: all)
     std::filesystem::path shots;      // a folder for one picture of each level in play
+    bool skins = false;               // the check also plays every skin pair, failing on a jam
+    int jobs = 0;                     // levels checked at once (0: one per usable CPU)
+    std::filesystem::path curve;      // a Markdown file for the forgiveness curve
     bool help = false;
 };
 
-// levelcheck [--assets DIR] [LEVEL ...]
+// levelcheck [--assets DIR] [--jobs N] [--skins] [--curve FILE] [LEVEL ...]
 // levelcheck [--assets DIR] --solve LEVEL [--write]
 // levelcheck [--assets DIR] --demo [--count N]
 // levelcheck [--assets DIR] --shots DIR [LEVEL ...]
@@ -67,6 +70,7 @@ struct Outcome {
     int keys = 0;             // keys the player holds at the end (a new player starts with none)
     double endTime = 0;       // game seconds from the level start to the end of the script
     std::vector<float> ballPositions;  // x, y, z of every ball at the end, in scene order
+    bool atRest = false;      // every ball stood still at the end
     std::vector<std::string> script;   // the lines run, "{press}" filled in
     std::string error;        // a driver line that failed, or the level that did not build; empty when fine
 
@@ -81,6 +85,11 @@ struct PlaySettings {
     int buildAfterFrames = 0;  // frames run before the level is built
     int levelCounter = 0;      // levels the player has passed: the label, the guide and the key rule follow it
     uint64_t seed = 1;         // the game's random source (the background colour, among others)
+    // The skins worn (shop ids); 0 leaves a new player's own. Skin models
+    // stand in for the containers and balls, so a run with another skin
+    // differs from the first trigger on.
+    uint32_t playerSkin = 0;
+    uint32_t pinSkin = 0;
 };
 
 // Plays `script` (driver lines) on a fresh game with level `templateName`.
@@ -165,6 +174,67 @@ std::optional<Found> Solve(const std::filesystem::path& assets, const std::strin
 std::vector<std::string> ShotScript(const std::vector<std::string>& solution, const std::string& file);
 // DIR/level_NN.png for levels/levelNN, DIR/NAME.png for any other level.
 std::filesystem::path ShotPath(const std::filesystem::path& dir, const std::string& templateName);
+
+// How forgiving a solution is: the share of the variants of a play (the
+// starts above, and drags a good deal shorter, longer, quicker and slower
+// than recorded, alone and together) that still win cleanly, and when.
+struct Forgiveness {
+    int tried = 0;
+    int won = 0;
+    bool held = false;     // won from every start of StartVariants()
+    std::string missedFrom;  // the first of those starts that did not win, with its verdict
+    double winTime = -1;   // the recorded solution's own time to the win
+    double latestWin = -1;  // the latest win among the variants
+    double share() const { return tried > 0 ? static_cast<double>(won) / tried : 0; }
+};
+// StartVariants() followed by the wider drags.
+std::vector<Start> ForgivenessVariants();
+Forgiveness Measure(const std::filesystem::path& assets, const std::string& templateName,
+                    const std::vector<std::string>& solution);
+
+// Every pair of a character skin and a pin skin in the shop table (shop ids), in table order.
+std::vector<std::pair<uint32_t, uint32_t>> SkinPairs(const std::filesystem::path& assets);
+// What a stuck player tries after the solution: the container turned right
+// over and back, then left; a run still undecided after that is a jam.
+std::vector<std::string> RescueLines();
+// A jam: with this skin pair the solution (and the rescue) left the level
+// with nothing decided.
+struct Jam {
+    uint32_t playerSkin = 0;
+    uint32_t pinSkin = 0;
+    Outcome outcome;
+};
+// Plays `solution` then RescueLines() wearing each skin pair; every pair whose run ends undecided.
+std::vector<Jam> Jams(const std::filesystem::path& assets, const std::string& templateName,
+                      const std::vector<std::string>& solution,
+                      const std::vector<std::pair<uint32_t, uint32_t>>& pairs);
+
+// Everything the checker finds out about one level.
+struct LevelReport {
+    std::string level;    // template name
+    std::string line;     // the report line (FormatLine)
+    bool won = false;
+    bool held = false;
+    bool losable = false;
+    Forgiveness forgiveness;
+    int balls = 0;
+    int containers = 0;   // turned by a drag: containers and "Player" objects
+    int cups = 0;         // counting cups
+    std::string pieces;   // the other piece kinds it has: "teleport cap chime"
+    int skinPairs = 0;             // skin pairs played (0: not asked for)
+    std::vector<std::string> jams;  // "1010/2009: undecided, balls at rest" for each jam
+    bool ok() const { return won && held && losable && jams.empty(); }
+};
+LevelReport CheckLevel(const std::filesystem::path& assets, const std::string& templateName, bool withSkins);
+// CheckLevel for each level, `jobs` at a time (each in a process of its
+// own: a game is one per process), in the order given.
+std::vector<LevelReport> CheckLevels(const std::filesystem::path& assets, const std::vector<std::string>& levels,
+                                     bool withSkins, int jobs);
+// The CPUs this process may run on.
+int UsableCpus();
+// The curve: one row per level with its balls, containers, cups, time to
+// win and forgiveness, and a bar of the share; Markdown when `markdown`.
+std::string CurveTable(const std::vector<LevelReport>& reports, bool markdown);
 
 // The solution file text for a program's lines ("{press}" kept, so that the
 // solution still holds when a skin replaces the container).

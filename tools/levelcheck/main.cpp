@@ -70,40 +70,37 @@ int SolveOne(const Options& o) {
     return 0;
 }
 
-// Every level must be won cleanly by its solution and be losable by a careless player.
+// Every level must be won cleanly by its solution from every start, be
+// losable by a careless player and, with --skins, never be left undecided.
 int CheckAll(const Options& o) {
     std::vector<std::string> levels = ChosenLevels(o);
     auto t0 = std::chrono::steady_clock::now();
-    int won = 0, held = 0, losable = 0;
-    for (const std::string& level : levels) {
-        Outcome out;
-        std::vector<std::string> solution;
-        try {
-            solution = ReadSolution(o.assets, level);
-            out = Play(o.assets, level, solution);
-        } catch (const std::exception& e) {
-            out.error = e.what();
-        }
-        std::optional<bool> canLose;
-        std::optional<std::string> missedFrom;
-        if (out.error.empty()) {
-            if (CleanWin(out)) {
-                auto miss = FirstMiss(o.assets, level, solution);
-                missedFrom = miss ? miss->start.what + ": " + Verdict(miss->outcome) : "";
-                if (!miss) ++held;
-            }
-            auto losing = FirstLosing(o.assets, level);
-            canLose = losing.has_value();
-            if (losing) ++losable;
-        }
-        if (CleanWin(out)) ++won;
-        std::cout << FormatLine(level, out, canLose, missedFrom) << std::endl;
-    }
+    std::vector<LevelReport> reports = CheckLevels(o.assets, levels, o.skins, o.jobs > 0 ? o.jobs : UsableCpus());
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    std::printf("%zu level%s: %d won, %d won from every start, %d losable; checked in %.1f s\n", levels.size(),
-                levels.size() == 1 ? "" : "s", won, held, losable, wall);
+    int won = 0, held = 0, losable = 0, jammed = 0;
+    for (const LevelReport& r : reports) {
+        std::cout << r.line << "\n";
+        for (const std::string& jam : r.jams) std::cout << "  jam with skins " << jam << "\n";
+        won += r.won;
+        held += r.held;
+        losable += r.losable;
+        jammed += !r.jams.empty();
+    }
+    std::cout << "\n" << CurveTable(reports, false) << "\n";
+    std::printf("%zu level%s: %d won, %d won from every start, %d losable", levels.size(),
+                levels.size() == 1 ? "" : "s", won, held, losable);
+    if (o.skins) std::printf(", %d jammed with some skin pair", jammed);
+    std::printf("; checked in %.1f s\n", wall);
+    if (!o.curve.empty()) {
+        std::ofstream out(o.curve);
+        out << CurveTable(reports, true);
+        if (!out.flush()) {
+            std::cerr << o.curve.string() << ": cannot be written\n";
+            return 1;
+        }
+    }
     int n = static_cast<int>(levels.size());
-    return won == n && held == n && losable == n ? 0 : 1;
+    return won == n && held == n && losable == n && jammed == 0 ? 0 : 1;
 }
 
 int Shots(const Options& o) {

@@ -358,10 +358,12 @@ def peg(name, pos, colour=TELEPORT):
     return box(name, pos, (0.32, 0.32, 1.2), colour, rot=(0, 0, 45))
 
 
-def danger(name, pos, size, rot=(0, 0, 0)):
+def danger(name, pos, size, rot=(0, 0, 0), spread=1.0):
     """A strip that loses the level when a ball touches it, drawn as a hazard
     band: a soft red bar with cream diagonal stripes over its top and face,
-    so it reads as "keep off" rather than as a plain red block."""
+    so it reads as "keep off" rather than as a plain red block. `spread`
+    widens the stripes' pitch for a level seen from farther away, so they
+    look as dense on screen (and a wide strip costs fewer objects)."""
     w, h = size
     o = box(name, pos, (w, h, 1.0), DANGER, rot=rot, trigger=True, tag="Boundery")
     o["components"][1]["materials"][0]["color"] = "#F0605D"
@@ -370,14 +372,14 @@ def danger(name, pos, size, rot=(0, 0, 0)):
     # Stripes short enough that, turned 45 degrees, they stay inside the bar.
     length = (h * 0.9) * 0.70
     thick = min(0.09, h * 0.3)
-    pitch = 0.34
+    pitch = 0.34 * spread
     count = max(1, int((w - 0.2) / pitch))
     x0 = -(count - 1) * pitch / 2
     for i in range(count):
         face.append(box("Stripe%d" % i, (x0 + i * pitch, 0, -0.505), (thick, length, 0.02), "#FFF1DC",
                         rot=(0, 0, -45), extra=None))
     # The camera sees mostly the bar's top, so the stripes run over it too.
-    top_pitch = 0.46
+    top_pitch = 0.46 * spread
     top_count = max(1, int((w - 0.9) / top_pitch))
     tx0 = -(top_count - 1) * top_pitch / 2
     for i in range(top_count):
@@ -470,7 +472,7 @@ def key_shape(k):
 # level may be a key level. Keys written into a level itself are left alone.
 KEYS = {
     2: (1.2, -0.05), 3: (-2.2, -0.85), 5: (0, -0.05), 6: (1.25, -0.05), 8: (-2.1, -0.95), 9: (-1.2, -0.05),
-    11: (0, -0.45), 12: (-2.1, -0.85), 14: (1.6, -0.05), 15: (-0.8, 0.95), 17: (1.2, -0.05), 18: (2.2, -1.25),
+    11: (0, -0.75), 12: (-2.1, -0.85), 14: (1.6, -0.05), 15: (-0.8, 0.95), 17: (1.2, -0.05), 18: (2.2, -1.25),
     20: (-1.7, -0.05), 21: (1.9, -1.35), 23: (1.7, -0.25), 24: (1.7, 0.55), 26: (1.7, -1.3), 27: (0, -0.55),
     29: (1.7, 0.15), 30: (1.6, -1.2),
 }
@@ -682,12 +684,14 @@ def l10():
              counting_cup("CupRight", (1.7, -1.9, 0), 2, C["lilac"]), floor_danger()])
 
 
-# 11. A field of pegs scatters the pour; the funnel gathers it again.
+# 11. A field of pegs scatters the pour; the funnel gathers it again. Every
+# peg stands well clear of the funnel's slopes: a peg a ball's width above a
+# slope makes a notch that holds a ball (or two stacked) for good.
 @add
 def l11():
     pegs = [peg("Peg%d" % i, (x, y, 0)) for i, (x, y) in enumerate(
-        [(-2.2, 1.7), (-1.0, 1.7), (0.2, 1.7), (1.4, 1.7), (-1.6, 1.0), (-0.4, 1.0), (0.8, 1.0), (2.0, 1.0)])]
-    return solo((0, 3.6, 0), 5, C["lemon"], (0, -2.3, 0), 5, C["mint"], fy=0.0, extra=pegs)
+        [(-1.6, 1.85), (-0.4, 1.85), (0.8, 1.85), (2.0, 1.85), (-1.0, 1.15), (0.2, 1.15), (1.4, 1.15)])]
+    return solo((0, 3.6, 0), 5, C["lemon"], (0, -2.3, 0), 5, C["mint"], fy=-0.3, extra=pegs)
 
 
 # 12. The container starts leaning; turn it the other way, past upright.
@@ -909,6 +913,316 @@ def l30():
                 counting_cup("Cup", (1.6, -2.4, 0), 5, C["pink"]), floor_danger()])
 
 
+# ---------------------------------------------------------------------------
+# Levels 31 to 60: the sound-only cup, three containers and groups of three,
+# more balls (up to 24) and cups that each take their own count.
+
+# Slate, so that a ring never reads as part of the (deep-coloured) cup below it.
+RING = "#5C6B7E"
+
+
+def chime_ring(name, pos, r=0.72):
+    """A sound-only cup: a bottomless gold band the balls fall through; it
+    chimes at the first ball and counts nothing, so it marks the way."""
+    return {"name": name, "transform": {"position": list(pos)},
+            "components": [{"type": "MeshFilter", "shape": "lathe", "profile": [[r, 0], [r, 0.26]], "wallThickness": 0.06},
+                           {"type": "MeshRenderer", "materials": [mat(RING, 0.9, doubleSided=True)]}],
+            "children": [chime("Chime", (0, 0.13, 0), (2 * r - 0.4, 0.26, 1.0))]}
+
+
+def wide_floor():
+    # Three containers side by side are seen from about 1.5 times as far.
+    return danger("DangerFloor", (0, -3.9, 0), (9.8, 0.25), spread=1.5)
+
+
+TRIO = ("BucketLeft", "BucketMid", "BucketRight")
+
+
+def trio(counts, colours, needs, cy=3.6, fy=1.3, cup_y=-1.4, spacing=3.1, angles=(0, 0, 0), group=False,
+         cup_colours=None, chimes=(), caps=()):
+    """Three containers side by side, each over its own funnel and cup; the
+    cup under a container takes as many balls as `needs` says. The funnels
+    reach as far as a container's lip swings when it pours, so every stream
+    lands in its own; a peg caps each ridge where two funnels meet, so no
+    ball stays in the notch between their ends."""
+    objs = []
+    for i in range(3):
+        cx = (i - 1) * spacing
+        objs += bucket(TRIO[i], (cx, cy, 0), counts[i], colours[i], angle=angles[i], driven=not group,
+                       tag="Player" if group else None)
+    for i in range(3):
+        cx = (i - 1) * spacing
+        f = funnel_at(fy, cx, spacing / 2, prefix="LMR"[i])
+        if i in caps:
+            for o in f:
+                if "Funnel" in o["name"]:
+                    o["components"].append({"type": "CapAphla"})
+                    o["components"][1]["materials"][0]["transparent"] = True
+                    o["components"][1]["materials"][0]["color"] = C["lemon"]
+        objs += f
+        if i in chimes:
+            objs.append(chime_ring("Ring" + "LMR"[i], (cx, fy - 0.75, 0)))
+    for i in range(3):
+        cx = (i - 1) * spacing
+        if needs[i]:
+            objs.append(counting_cup("Cup" + "LMR"[i], (cx, cup_y, 0), needs[i], (cup_colours or colours)[i], r=1.1))
+    for side in (-1, 1):
+        objs.append(peg("PegRidge" + ("L" if side < 0 else "R"), (side * spacing / 2, fy + spacing / 2 * 0.36 + 0.05, 0)))
+        # The outer pours fan out past the funnels' ends: a low wall turns them back.
+        objs.append(post("Wall" + ("L" if side < 0 else "R"), (side * (1.5 * spacing - 0.05), fy + 0.85, 0), 1.3))
+    if group:
+        objs.append(drag_pad())
+    return objs + [wide_floor()]
+
+
+def pair(counts, colours, needs, cy=3.4, fy=0.4, cup_y=-1.9, group=False, angles=(0, 0), x=1.7, r=1.0, walls=False):
+    objs = []
+    for i, name in enumerate(("BucketLeft", "BucketRight")):
+        objs += bucket(name, ((2 * i - 1) * x, cy, 0), counts[i], colours[i], angle=angles[i], driven=not group,
+                       tag="Player" if group else None)
+    objs += funnel_at(fy, -x, 1.6, prefix="L") + funnel_at(fy, x, 1.6, prefix="R")
+    # A ball landing between the two funnels would stay in the notch their ends make.
+    objs.append(peg("PegRidge", (0, fy + 0.5, 0)))
+    if walls:
+        # Many balls fan out past the funnels' outer ends: low walls turn them back.
+        objs += [post("WallL", (-x - 1.55, fy + 0.9, 0), 1.3), post("WallR", (x + 1.55, fy + 0.9, 0), 1.3)]
+    objs += [counting_cup("CupLeft", (-x, cup_y, 0), needs[0], colours[0], r=r),
+             counting_cup("CupRight", (x, cup_y, 0), needs[1], colours[1], r=r)]
+    if group:
+        objs.append(drag_pad())
+    return objs + [floor_danger()]
+
+
+# 31. The sound-only cup: a gold ring round the chute chimes as the balls
+# pass it; only the cup below counts.
+@add
+def l31():
+    return solo((0, 3.4, 0), 3, C["lilac"], (0, -1.9, 0), 3, C["lemon"],
+                extra=[chime_ring("Ring", (0, -0.35, 0)), key((0, 0.0, 0))])
+
+
+# 32. Six balls through the funnel between two pegs, past a ring.
+@add
+def l32():
+    return solo((0, 3.5, 0), 6, C["sky"], (0, -2.1, 0), 6, C["coral"], fy=0.3,
+                extra=[peg("PegLeft", (-1.3, 1.7, 0)), peg("PegRight", (1.3, 1.7, 0)),
+                       chime_ring("Ring", (0, -0.45, 0)), key((0, -0.1, 0))])
+
+
+# 33. Two containers, cups of 4 and 2, each stream through its own ring.
+@add
+def l33():
+    return pair((4, 2), (C["mint"], C["pink"]), (4, 2)) + [
+        chime_ring("RingLeft", (-1.7, -0.35, 0)), chime_ring("RingRight", (1.7, -0.35, 0)), key((-1.7, 0.0, 0))]
+
+
+# 34. A rest: four balls, a wide funnel, one cup.
+@add
+def l34():
+    return solo((0.6, 3.4, 0), 4, C["peach"], (0.4, -1.9, 0), 4, C["sky"], gap_x=0.4, extra=[key((0.4, -0.05, 0))])
+
+
+# 35. Three containers: each pours into its own funnel and cup of two.
+@add
+def l35():
+    return trio((2, 2, 2), (C["pink"], C["mint"], C["sky"]), (2, 2, 2)) + [key((0, 0.75, 0))]
+
+
+# 36. Eight balls in one container, one cup for all eight.
+@add
+def l36():
+    return solo((0, 3.5, 0), 8, C["lemon"], (0, -2.2, 0), 8, C["lilac"], fy=0.3, extra=[key((0, -0.15, 0))])
+
+
+# 37. A teleport into a ring: the pour comes out under a roof, over the cup;
+# a peg below the exit scatters the balls (dropped one on another from a
+# standing start they would stack into a tower over the rim).
+@add
+def l37():
+    return (bucket("Bucket", (-1.2, 3.4, 0), 4, C["coral"]) + funnel_at(0.6, -1.2, 2.0) +
+            teleport("Teleport", (-1.2, -0.5, 0), (2.0, -0.55, 0)) + [
+                plank("Roof", (2.0, 0.5, 0), 2.4, 0), key((2.0, -0.05, 0)),
+                chime_ring("Ring", (2.0, -1.05, 0)), peg("PegScatter", (2.15, -1.55, 0)),
+                danger("PitUnder", (-1.2, -2.6, 0), (1.6, 0.3)),
+                counting_cup("Cup", (2.0, -3.0, 0), 4, C["mint"]), floor_danger()])
+
+
+# 38. A fading ramp hands the balls to a ring over the cup.
+@add
+def l38():
+    return (bucket("Bucket", (1.4, 3.4, 0), 5, C["sky"]) + [
+        cap_plank("Cap", (-0.4, 0.9, 0), (3.8, 0.15, 1.2), C["lemon"], rot=(0, 0, 16)),
+        post("Stop", (-3.2, 0.1, 0), 2.0),
+        danger("Pit", (2.7, 0.4, 0), (1.2, 0.3)),
+        key((-2.1, -0.6, 0)),
+        counting_cup("Cup", (-2.1, -2.6, 0), 5, C["pink"]), floor_danger()])
+
+
+# 39. A rest: two containers, one funnel, one cup of six.
+@add
+def l39():
+    return (bucket("BucketLeft", (-1.7, 3.4, 0), 3, C["peach"]) + bucket("BucketRight", (1.7, 3.4, 0), 3, C["peach"]) +
+            funnel(0.4, 0.0, WOOD) + [key((0, -0.05, 0)), counting_cup("Cup", (0, -1.9, 0), 6, C["peach"]),
+                                      floor_danger()])
+
+
+# 40. Three containers, cups of 3, 2 and 4: each takes exactly its own.
+@add
+def l40():
+    return trio((3, 2, 4), (C["lilac"], C["lemon"], C["coral"]), (3, 2, 4)) + [key((-3.1, 0.75, 0))]
+
+
+# 41. A group of three: one drag anywhere turns all three containers.
+@add
+def l41():
+    return trio((3, 3, 3), (C["mint"], C["peach"], C["pink"]), (3, 3, 3), group=True) + [key((3.1, 0.75, 0))]
+
+
+# 42. Twelve balls: two containers of six, two cups of six.
+@add
+def l42():
+    return pair((6, 6), (C["sky"], C["lemon"]), (6, 6), cup_y=-2.3, fy=0.2, r=1.15, walls=True) + [key((1.7, -0.25, 0))]
+
+
+# 43. A rest: one container, five balls, a ring over the cup.
+@add
+def l43():
+    return solo((0, 3.4, 0), 5, C["pink"], (0, -1.9, 0), 5, C["mint"],
+                extra=[chime_ring("Ring", (0, -0.35, 0)), key((0, 0.0, 0))])
+
+
+# 44. Three containers, the middle one's funnel lined with fading caps.
+@add
+def l44():
+    return trio((4, 4, 4), (C["coral"], C["sky"], C["lilac"]), (4, 4, 4), caps=(1,)) + [key((0, 0.75, 0))]
+
+
+# 45. Three containers; the left one has no cup: its teleport sends its
+# pour into the middle chute, and the middle cup takes both streams.
+@add
+def l45():
+    return trio((3, 3, 3), (C["mint"], C["mint"], C["peach"]), (0, 6, 3)) + teleport("Teleport", (-3.1, 0.1, 0), (0, 0.4, 0)) + [
+        key((0, -0.1, 0)), danger("PitLeft", (-3.1, -1.6, 0), (1.6, 0.3))]
+
+
+# 46. Fifteen balls: three containers of five, three cups of five.
+@add
+def l46():
+    return trio((5, 5, 5), (C["pink"], C["sky"], C["mint"]), (5, 5, 5)) + [key((3.1, 0.75, 0))]
+
+
+# 47. Nine balls down a funnel of fading caps, past a ring.
+@add
+def l47():
+    caps = funnel_at(0.5, 0.0, 3.2, prefix="Cap", colour=C["lemon"])
+    for o in caps:
+        if o["name"] in ("CapFunnelLeft", "CapFunnelRight"):
+            o["components"].append({"type": "CapAphla"})
+            o["components"][1]["materials"][0]["transparent"] = True
+    return (bucket("Bucket", (0, 3.6, 0), 9, C["lilac"]) + caps +
+            [chime_ring("Ring", (0, -0.25, 0)), key((0, 0.1, 0)),
+             counting_cup("Cup", (0, -2.3, 0), 9, C["sky"], r=1.1), floor_danger()])
+
+
+# 48. A rest: two containers, cups of three each.
+@add
+def l48():
+    return pair((3, 3), (C["peach"], C["mint"]), (3, 3)) + [key((-1.7, -0.05, 0))]
+
+
+# 49. A group of three over a teleport: the middle stream jumps to the right cup.
+@add
+def l49():
+    objs = trio((2, 3, 3), (C["sky"], C["coral"], C["coral"]), (2, 0, 6), group=True,
+                cup_colours=(C["sky"], C["coral"], C["coral"]))
+    objs += teleport("Teleport", (0, 0.1, 0), (3.1, 0.6, 0))
+    objs += [key((3.1, 0.75, 0)), danger("PitMid", (0, -1.6, 0), (1.4, 0.3))]
+    return objs
+
+
+# 50. Eighteen balls: three containers of six, three cups of six.
+@add
+def l50():
+    return trio((6, 6, 6), (C["lemon"], C["pink"], C["lilac"]), (6, 6, 6)) + [key((-3.1, 0.75, 0))]
+
+
+# 51. Eight balls through a field of pegs and a ring.
+@add
+def l51():
+    pegs = [peg("Peg%d" % i, (x, y, 0)) for i, (x, y) in enumerate(
+        [(-1.6, 1.85), (-0.4, 1.85), (0.8, 1.85), (2.0, 1.85), (-1.0, 1.15), (0.2, 1.15), (1.4, 1.15)])]
+    return solo((0, 3.6, 0), 8, C["mint"], (0, -2.4, 0), 8, C["sky"], fy=-0.3,
+                extra=pegs + [chime_ring("Ring", (0, -1.05, 0)), key((0, -0.75, 0))])
+
+
+# 52. A rest: six balls, one funnel, one cup.
+@add
+def l52():
+    return solo((-0.6, 3.5, 0), 6, C["coral"], (-0.4, -2.1, 0), 6, C["lemon"], fy=0.3, gap_x=-0.4,
+                extra=[key((-0.4, -0.15, 0))])
+
+
+# 53. Three leaning containers, cups of 4, 5 and 3.
+@add
+def l53():
+    return trio((4, 5, 3), (C["sky"], C["peach"], C["mint"]), (4, 5, 3), angles=(-25, -25, -25)) + [key((0, 0.75, 0))]
+
+
+# 54. Twenty-one balls: three containers of seven.
+@add
+def l54():
+    return trio((7, 7, 7), (C["lilac"], C["mint"], C["coral"]), (7, 7, 7), chimes=(1,)) + [key((3.1, 0.75, 0))]
+
+
+# 55. A group of three over funnels of fading caps.
+@add
+def l55():
+    return trio((4, 4, 4), (C["pink"], C["lemon"], C["sky"]), (4, 4, 4), group=True, caps=(0, 2)) + [key((-3.1, 0.75, 0))]
+
+
+# 56. A rest: two containers of four pour into one funnel and one cup.
+@add
+def l56():
+    return (bucket("BucketLeft", (-1.7, 3.4, 0), 4, C["mint"]) + bucket("BucketRight", (1.7, 3.4, 0), 4, C["mint"]) +
+            funnel(0.4, 0.0, WOOD) + [chime_ring("Ring", (0, -0.35, 0)), key((0, 0.0, 0)),
+                                      counting_cup("Cup", (0, -2.0, 0), 8, C["lilac"]), floor_danger()])
+
+
+# 57. Twenty-one balls: three containers of seven, three cups of seven.
+@add
+def l57():
+    return trio((7, 7, 7), (C["peach"], C["sky"], C["pink"]), (7, 7, 7), cup_y=-1.6) + [key((0, 0.75, 0))]
+
+
+# 58. Twenty balls down three funnels of fading caps, the outer streams through rings.
+@add
+def l58():
+    return trio((7, 6, 7), (C["coral"], C["sky"], C["lemon"]), (7, 6, 7), caps=(0, 1, 2), chimes=(0, 2),
+                cup_y=-1.6) + [key((0, 0.85, 0))]
+
+
+# 59. A rest: a group of three with a ball or two each.
+@add
+def l59():
+    return trio((2, 1, 2), (C["mint"], C["lilac"], C["peach"]), (2, 1, 2), group=True, chimes=(0, 2)) + [key((0, 0.75, 0))]
+
+
+# 60. The finale: a group of three, twenty-one balls, fading caps, rings and three cups of eight.
+@add
+def l60():
+    return trio((7, 7, 7), (C["coral"], C["mint"], C["sky"]), (7, 7, 7), group=True, caps=(1,), chimes=(0, 2),
+                cup_y=-1.6) + [key((3.1, 0.75, 0))]
+
+
+# The order the levels after 30 are played in: by how forgiving each one's
+# solution measured (`levelcheck` reports it; docs/levels.md), from the
+# forgiving to the tight, with a forgiving rest level every four or so. The
+# functions keep the numbers they were written under; each level takes its
+# place's number (and finish) from here.
+ORDER = [31, 32, 34, 35, 38, 40, 44, 36, 47, 41, 43, 46, 53, 50, 52, 54, 49, 33, 37, 39, 51, 45, 56, 48, 55, 42, 57, 58, 59, 60]
+LEVELS[30:] = [next(fn for fn in LEVELS if fn.__name__ == "l%02d" % n) for n in ORDER]
+
+
 # Small levels for the level checker's tests (tests/tools/levels): the solver
 # has to find the one way to pour.
 TOOLS_TEST_OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "tools", "levels")
@@ -932,4 +1246,10 @@ if __name__ == "__main__":
     write_tools_test("t_pour", bucket("Bucket", (0, 2.6, 0), 2, C["sky"]) + funnel_at(0.3, -1.7, 1.4) + [
         counting_cup("Cup", (-1.7, -1.8, 0), 2, C["pink"]),
         danger("Pit", (1.8, 0.0, 0), (2.2, 0.3)),
+        floor_danger()] + boundaries())
+    # One ball drops onto a flat shelf and stays there: nothing is decided and
+    # no turn of the (empty) container can change that.
+    write_tools_test("t_jam", bucket("Bucket", (0, 2.6, 0), 0, C["sky"]) + [
+        ball(1, (-2.0, 1.2, 0)), plank("Shelf", (-2.0, 0.5, 0), 1.4, 0),
+        counting_cup("Cup", (1.7, -1.8, 0), 1, C["pink"]),
         floor_danger()] + boundaries())
