@@ -13,7 +13,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/platform/DeviceServices.h"
 #include "engine/platform/RelativePath.h"
-#include "engine/platform/sdl/AudioSystem.h"
+#include "engine/audio/Audio.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
@@ -158,7 +158,7 @@ Json GameState(engine::Engine& engine) {
     s["views"] = UIManager::Instance().showingViews();
     s["vibrations"] = engine::DeviceServices::Instance().vibrateCount();
     Json sounds = Json::object();
-    if (engine::AudioSystem* audio = engine::AudioSystem::Instance())
+    if (engine::Audio* audio = engine::Audio::Instance())
         for (const auto& [clip, n] : audio->playsByClip()) sounds[clip] = n;
     s["sounds"] = sounds;
     return s;
