@@ -21,12 +21,6 @@ struct ForeignDestroy {
 
 namespace {
 
-bool LoggedCheck(const std::vector<std::string>& lines, const std::string& what) {
-    for (const auto& l : lines)
-        if (l.find("check failed: " + what) != std::string::npos) return true;
-    return false;
-}
-
 const ForeignDestroy kForeign[] = {
     {"Object", "Destroy of an object of another scene", [](Scene& s, GameObject* g) { s.Destroy(g); }},
     {"ObjectLater", "Destroy of an object of another scene", [](Scene& s, GameObject* g) { s.Destroy(g, 1.0f); }},
@@ -39,6 +33,14 @@ const ForeignDestroy kForeign[] = {
 class CheckTest : public ::testing::TestWithParam<ForeignDestroy> {};
 
 #ifdef NDEBUG
+namespace {
+bool LoggedCheck(const std::vector<std::string>& lines, const std::string& what) {
+    for (const auto& l : lines)
+        if (l.find("check failed: " + what) != std::string::npos) return true;
+    return false;
+}
+}  // namespace
+
 TEST_P(CheckTest, AReleaseBuildLogsAForeignDestroyAndLeavesTheObject) {
     Log::Init(true);
     Scene mine("Mine", true);
