@@ -17,7 +17,8 @@ esac
 {
   ./scripts/deps.sh
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build build -j "$jobs" --target cupdrop levelcheck
+  # The game and every tool the README names (see "Tools" there).
+  cmake --build build -j "$jobs" --target cupdrop levelcheck tablegen crashcheck iconrender
 } >&2
 # Without a sound card, skip the audio probing (and its noise) and play silently.
 [ -e /dev/snd ] || export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"

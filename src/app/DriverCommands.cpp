@@ -13,7 +13,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/platform/DeviceServices.h"
 #include "engine/platform/RelativePath.h"
-#include "engine/platform/sdl/AudioSystem.h"
+#include "engine/audio/Audio.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
@@ -158,105 +158,118 @@ Json GameState(engine::Engine& engine) {
     s["views"] = UIManager::Instance().showingViews();
     s["vibrations"] = engine::DeviceServices::Instance().vibrateCount();
     Json sounds = Json::object();
-    if (engine::AudioSystem* audio = engine::AudioSystem::Instance())
+    if (engine::Audio* audio = engine::Audio::Instance())
         for (const auto& [clip, n] : audio->playsByClip()) sounds[clip] = n;
     s["sounds"] = sounds;
     return s;
 }
 
+// tap PATH: a press and a release where a finger would touch the object, so
+// a hidden, disabled or covered control does not react; the answer says what
+// was hit. A UI object is hit through the event system, a 3D object through
+// the physics ray.
+Json TapCommand(engine::Engine& engine, const std::vector<std::string>& a) {
+    if (a.size() != 1) throw DriverError("usage: tap PATH");
+    GameObject* target = engine.scene().FindByPathIncludingInactive(a[0]);
+    if (!target) throw DriverError("no object at " + a[0]);
+    auto center = PressPointOf(*target);
+    if (!center) throw DriverError(a[0] + " is not on screen");
+    GameObject* hit = nullptr;
+    if (IsUiObject(*target)) {
+        engine::EventSystem* events = engine.FindSystem<engine::EventSystem>();
+        hit = events ? events->RaycastTop(*center) : nullptr;
+    } else if (target->activeInHierarchy()) {
+        hit = PhysicsHitAt(*center);
+    }
+    Json answer{{"path", a[0]},
+                {"x", center->x},
+                {"y", center->y},
+                {"active", target->activeInHierarchy()},
+                {"hit", PathOrNull(hit)},
+                {"reached", hit != nullptr && IsSelfOrChild(hit, target)}};
+    engine::Input::PointerPress(*center);
+    engine.RunFrames(1);
+    engine::Input::PointerRelease(*center);
+    engine.RunFrames(1);
+    return answer;
+}
+
+// drag PATH DX DY SECONDS: from the object's press point, moved by a viewport
+// offset, so a solution stays right when the window size changes.
+double DragFromObject(engine::Engine& engine, const std::vector<std::string>& a, Vector2& from, Vector2& to,
+                      Json& answer) {
+    GameObject* target = engine.scene().FindByPathIncludingInactive(a[0]);
+    if (!target) throw DriverError("no object at " + a[0]);
+    auto at = PressPointOf(*target);
+    if (!at) throw DriverError(a[0] + " is not on screen");
+    double dx = AutomationDriver::ParseNumber(a[1], "offset");
+    double dy = AutomationDriver::ParseNumber(a[2], "offset");
+    if (std::abs(dx) > 1 || std::abs(dy) > 1) throw DriverError("viewport offsets run from -1 to 1");
+    double seconds = AutomationDriver::ParseNumber(a[3], "seconds");
+    from = *at;
+    to = from + ViewportToScreen(dx, dy);
+    GameObject* hit = IsUiObject(*target) ? nullptr : PhysicsHitAt(from);
+    answer["hit"] = PathOrNull(hit);
+    answer["reached"] = hit != nullptr && IsSelfOrChild(hit, target);
+    return seconds;
+}
+
+// drag X0 Y0 X1 Y1 SECONDS, in viewport coordinates.
+double DragBetweenPoints(const std::vector<std::string>& a, Vector2& from, Vector2& to) {
+    double v[4];
+    for (int i = 0; i < 4; ++i) v[i] = AutomationDriver::ParseNumber(a[i], "coordinate");
+    for (int i = 0; i < 4; ++i)
+        if (v[i] < 0 || v[i] > 1) throw DriverError("viewport coordinates run from 0 to 1");
+    from = ViewportToScreen(v[0], v[1]);
+    to = ViewportToScreen(v[2], v[3]);
+    return AutomationDriver::ParseNumber(a[4], "seconds");
+}
+
+Json DragCommand(engine::Engine& engine, const std::vector<std::string>& a) {
+    const bool fromObject = a.size() == 4;
+    if (a.size() != 5 && !fromObject) throw DriverError("usage: drag X0 Y0 X1 Y1 SECONDS | drag PATH DX DY SECONDS");
+    Vector2 from, to;
+    Json answer = Json::object();
+    const double seconds = fromObject ? DragFromObject(engine, a, from, to, answer) : DragBetweenPoints(a, from, to);
+    if (seconds < 0 || seconds > 600) throw DriverError("seconds must be between 0 and 600");
+    int frames = 0;
+    DragScreen(engine, from, to, seconds, &frames);
+    answer["frames"] = frames;
+    return answer;
+}
+
+// key back: the game reads the back key at physics steps; one frame of
+// exactly one step makes sure a step sees it.
+Json KeyCommand(engine::Engine& engine, const std::vector<std::string>& a) {
+    if (a.size() != 1 || a[0] != "back") throw DriverError("usage: key back");
+    engine::Input::BackKey();
+    engine.RunPhysicsSteps(1);
+    return Json{{"key", a[0]}};
+}
+
+// level NAME: builds a level by its asset name; nothing outside the asset
+// folder is reachable.
+Json LevelCommand(const std::vector<std::string>& a) {
+    if (a.size() != 1) throw DriverError("usage: level NAME");
+    if (!engine::IsConfinedRelativePath(a[0])) throw DriverError("not a level name: " + a[0]);
+    GameManager* gm = GameManager::Instance();
+    if (!gm) throw DriverError("the scene has no game manager");
+    GameObject* level = gm->BuildSampleLevel(a[0]);
+    if (!level) throw DriverError("level " + a[0] + " could not be built (see the log)");
+    return Json{{"level", level->Path()}};
+}
+
 }  // namespace
 
 void AddGameDriverCommands(AutomationDriver& driver, engine::Engine& engine) {
-    driver.Register("tap", "tap PATH", [&engine](const std::vector<std::string>& a) {
-        if (a.size() != 1) throw DriverError("usage: tap PATH");
-        GameObject* target = engine.scene().FindByPathIncludingInactive(a[0]);
-        if (!target) throw DriverError("no object at " + a[0]);
-        auto center = PressPointOf(*target);
-        if (!center) throw DriverError(a[0] + " is not on screen");
-        // Taps go where a finger would, so a hidden, disabled or covered
-        // control does not react; the answer says what was hit. A UI object is
-        // hit through the event system, a 3D object through the physics ray.
-        GameObject* hit = nullptr;
-        if (IsUiObject(*target)) {
-            engine::EventSystem* events = engine.FindSystem<engine::EventSystem>();
-            hit = events ? events->RaycastTop(*center) : nullptr;
-        } else if (target->activeInHierarchy()) {
-            hit = PhysicsHitAt(*center);
-        }
-        Json answer{{"path", a[0]},
-                    {"x", center->x},
-                    {"y", center->y},
-                    {"active", target->activeInHierarchy()},
-                    {"hit", PathOrNull(hit)},
-                    {"reached", hit != nullptr && IsSelfOrChild(hit, target)}};
-        engine::Input::PointerPress(*center);
-        engine.RunFrames(1);
-        engine::Input::PointerRelease(*center);
-        engine.RunFrames(1);
-        return answer;
-    });
-
+    using Args = std::vector<std::string>;
+    driver.Register("tap", "tap PATH", [&engine](const Args& a) { return TapCommand(engine, a); });
     driver.Register("drag", "drag X0 Y0 X1 Y1 SECONDS | drag PATH DX DY SECONDS",
-                    [&engine](const std::vector<std::string>& a) {
-        const bool fromObject = a.size() == 4;
-        if (a.size() != 5 && !fromObject) throw DriverError("usage: drag X0 Y0 X1 Y1 SECONDS | drag PATH DX DY SECONDS");
-        Vector2 from, to;
-        double seconds = 0;
-        Json answer = Json::object();
-        if (fromObject) {
-            // From the object's press point, moved by a viewport offset: a
-            // solution stays right when the window size changes.
-            GameObject* target = engine.scene().FindByPathIncludingInactive(a[0]);
-            if (!target) throw DriverError("no object at " + a[0]);
-            auto at = PressPointOf(*target);
-            if (!at) throw DriverError(a[0] + " is not on screen");
-            double dx = AutomationDriver::ParseNumber(a[1], "offset");
-            double dy = AutomationDriver::ParseNumber(a[2], "offset");
-            if (std::abs(dx) > 1 || std::abs(dy) > 1) throw DriverError("viewport offsets run from -1 to 1");
-            seconds = AutomationDriver::ParseNumber(a[3], "seconds");
-            from = *at;
-            to = from + ViewportToScreen(dx, dy);
-            GameObject* hit = IsUiObject(*target) ? nullptr : PhysicsHitAt(from);
-            answer["hit"] = PathOrNull(hit);
-            answer["reached"] = hit != nullptr && IsSelfOrChild(hit, target);
-        } else {
-            double v[4];
-            for (int i = 0; i < 4; ++i) v[i] = AutomationDriver::ParseNumber(a[i], "coordinate");
-            for (int i = 0; i < 4; ++i)
-                if (v[i] < 0 || v[i] > 1) throw DriverError("viewport coordinates run from 0 to 1");
-            seconds = AutomationDriver::ParseNumber(a[4], "seconds");
-            from = ViewportToScreen(v[0], v[1]);
-            to = ViewportToScreen(v[2], v[3]);
-        }
-        if (seconds < 0 || seconds > 600) throw DriverError("seconds must be between 0 and 600");
-        int frames = 0;
-        DragScreen(engine, from, to, seconds, &frames);
-        answer["frames"] = frames;
-        return answer;
-    });
-
-    driver.Register("key", "key back", [&engine](const std::vector<std::string>& a) {
-        if (a.size() != 1 || a[0] != "back") throw DriverError("usage: key back");
-        // The game reads the back key at physics steps; one frame of exactly
-        // one step makes sure a step sees it.
-        engine::Input::BackKey();
-        engine.RunPhysicsSteps(1);
-        return Json{{"key", a[0]}};
-    });
-
-    driver.Register("state", "state", [&engine](const std::vector<std::string>& a) {
+                    [&engine](const Args& a) { return DragCommand(engine, a); });
+    driver.Register("key", "key back", [&engine](const Args& a) { return KeyCommand(engine, a); });
+    driver.Register("state", "state", [&engine](const Args& a) {
         if (!a.empty()) throw DriverError("usage: state");
         return GameState(engine);
     });
-
-    driver.Register("level", "level NAME", [](const std::vector<std::string>& a) {
-        if (a.size() != 1) throw DriverError("usage: level NAME");
-        // A level is an asset name; nothing outside the asset folder is reachable.
-        if (!engine::IsConfinedRelativePath(a[0])) throw DriverError("not a level name: " + a[0]);
-        GameManager* gm = GameManager::Instance();
-        if (!gm) throw DriverError("the scene has no game manager");
-        GameObject* level = gm->BuildSampleLevel(a[0]);
-        if (!level) throw DriverError("level " + a[0] + " could not be built (see the log)");
-        return Json{{"level", level->Path()}};
-    });
+    driver.Register("level", "level NAME", [](const Args& a) { return LevelCommand(a); });
 }

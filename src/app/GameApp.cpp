@@ -133,9 +133,10 @@ bool GameApp::Setup() {
         }
     }
 
-    // Then the window.
-    if (!options_.headless && !OpenWindow(false)) return false;
+    // Then the engine, which starts the process-wide state (clock, pointer,
+    // screen, device) afresh, and the window, which sets the screen's size.
     engine_ = std::make_unique<Engine>(options_.headless);
+    if (!options_.headless && !OpenWindow(false)) return false;
     // Without a window nothing else sets the screen metrics, and the level
     // camera fits to them from the first level on.
     if (!window_) engine::Screen::SetSize(options_.windowWidth, options_.windowHeight);

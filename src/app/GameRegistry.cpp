@@ -16,7 +16,7 @@
 #include "sdk/InlandSdkTools.h"
 #include "sdk/SdkTypes.h"
 #include "engine/physics/Physics.h"
-#include "engine/platform/sdl/AudioSource.h"
+#include "engine/audio/AudioSource.h"
 #include "level/BackgroundColor.h"
 #include "level/BallsController.h"
 #include "level/BucketsManager.h"

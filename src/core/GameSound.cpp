@@ -2,12 +2,12 @@
 
 #include "core/ResourceManager.h"
 #include "engine/platform/PreferencesStore.h"
-#include "engine/platform/sdl/AudioSystem.h"
+#include "engine/audio/Audio.h"
 
 bool SoundOn() { return engine::PreferencesStore::Instance().GetInt("sfxindex") == 0; }
 
 void PlayNamedSound(const std::string& name, float volume, float pitch) {
-    engine::AudioSystem* audio = engine::AudioSystem::Instance();
+    engine::Audio* audio = engine::Audio::Instance();
     if (!audio || name.empty() || !SoundOn()) return;
     ResourceManager* resources = ResourceManager::Instance();
     if (!resources) return;

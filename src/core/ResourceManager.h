@@ -20,7 +20,7 @@
 #include "core/MonoSingleton.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
-#include "engine/platform/sdl/AudioClip.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/ui/Sprite.h"
 
 // A scene object template (a screen, a skin's model, an effect), held in the

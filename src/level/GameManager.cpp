@@ -17,7 +17,7 @@
 #include "engine/platform/DeviceServices.h"
 #include "engine/platform/PreferencesStore.h"
 #include "engine/platform/ResourceLoader.h"
-#include "engine/platform/sdl/AudioSource.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/ui/Canvas.h"

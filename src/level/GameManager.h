@@ -16,7 +16,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Transform.h"
-#include "engine/platform/sdl/AudioClip.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 

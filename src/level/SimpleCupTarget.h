@@ -4,7 +4,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/physics/PhysicsCallbacks.h"
-#include "engine/platform/sdl/AudioClip.h"
+#include "engine/audio/AudioClip.h"
 
 class SimpleCupTarget : public engine::Component, public engine::PhysicsCallbacks {
     CUPDROP_COMPONENT(SimpleCupTarget)

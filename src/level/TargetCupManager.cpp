@@ -4,7 +4,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider.h"
-#include "engine/platform/sdl/AudioSource.h"
+#include "engine/audio/AudioSource.h"
 #include "level/CupFillLook.h"
 #include "level/GameManager.h"
 #include "level/LevelSounds.h"

@@ -9,7 +9,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/physics/PhysicsCallbacks.h"
-#include "engine/platform/sdl/AudioClip.h"
+#include "engine/audio/AudioClip.h"
 
 class GameManager;
 

@@ -9,7 +9,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
-#include "engine/platform/sdl/AudioSource.h"
+#include "engine/audio/AudioSource.h"
 
 class SettingsManager : public engine::Component {
     CUPDROP_COMPONENT(SettingsManager)

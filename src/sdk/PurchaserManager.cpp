@@ -2,8 +2,15 @@
 
 #include <spdlog/spdlog.h>
 
+#include "engine/core/ProcessState.h"
 #include "engine/platform/PreferencesStore.h"
 #include "sdk/InlandSdkTools.h"
+
+namespace {
+// Each engine starts with no product being bought and none configured.
+[[maybe_unused]] const bool g_purchaserResetRegistered =
+    engine::AddProcessReset([] { PurchaserManager::instance().Reset(); });
+}  // namespace
 
 PurchaserManager& PurchaserManager::instance() {
     static PurchaserManager m_instance;

@@ -3,8 +3,14 @@
 #include <algorithm>
 #include <memory>
 
+#include "engine/core/ProcessState.h"
 #include "engine/platform/JavaBridge.h"
 #include "sdk/InlandSdkTools.h"
+
+namespace {
+// Each engine starts with no calls recorded and no scripted answers.
+[[maybe_unused]] const bool g_recorderResetRegistered = engine::AddProcessReset([] { SdkRecorder::Instance().Reset(); });
+}  // namespace
 
 SdkRecorder& SdkRecorder::Instance() {
     static SdkRecorder recorder;

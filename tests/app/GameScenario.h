@@ -57,8 +57,6 @@ protected:
         o.seed = 1;
         o.dataDir = (root_ / "data").string();
         o.assetDir = MakeAssetOverlay(root_).string();
-        engine::DeviceServices::Instance().Reset();
-        SdkRecorder::Instance().Reset();
         SdkSimulator::Uninstall();
         o.sdkSimulator = WithSimulator();
         Configure(o);

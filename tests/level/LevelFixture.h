@@ -45,9 +45,6 @@ public:
     void SetUp() override {
         RegisterGameTypes();
         Random::InitState(7);
-        Input::Reset();
-        Screen::SetSize(720, 1280);
-        DeviceServices::Instance().Reset();
         // A parameterised test's name has a '/' in it: one folder, not a folder in a folder
         // that TearDown would leave behind.
         std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -62,7 +59,9 @@ public:
         while (UIManager::Instance().ShowingViewCount() > 0)
             UIManager::Instance().CloseUI(UIManager::Instance().showingViews().front());
 
+        // The engine starts the clock, pointer, screen and device afresh.
         engine_ = std::make_unique<Engine>(true);
+        Screen::SetSize(720, 1280);
         physics_ = engine_->AddSystem(std::make_unique<PhysicsSystem>());
         engine_->AddSystem(std::make_unique<TweenSystem>());
         audio_ = engine_->AddSystem(std::make_unique<AudioSystem>(CUPDROP_ASSET_DIR));
@@ -79,7 +78,6 @@ public:
     }
     void TearDown() override {
         engine_.reset();
-        Input::Reset();
         PreferencesStore::CloseInstance();
         DataFolder::SetOverride({});
         std::filesystem::remove_all(dir_);

@@ -39,7 +39,7 @@ protected:
     virtual bool WithSimulator() const = 0;
     // The asset folder the game loads, laid out under root_ if need be.
     virtual fs::path MakeAssets() { return CUPDROP_ASSET_DIR; }
-    // Just before the game is made, after the process-wide services are reset.
+    // Just before the game is made (whose engine then resets the process-wide services).
     virtual void BeforeStart() {}
     // Last changes to the options (the language, the window).
     virtual void Configure(GameOptions&) {}
@@ -61,8 +61,6 @@ protected:
         o.dataDir = (root_ / "data").string();
         o.assetDir = assets.string();
         o.sdkSimulator = WithSimulator();
-        engine::DeviceServices::Instance().Reset();
-        SdkRecorder::Instance().Reset();
         SdkSimulator::Uninstall();
         BeforeStart();
         Configure(o);

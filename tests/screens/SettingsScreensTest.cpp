@@ -13,7 +13,7 @@
 #include "engine/core/Scene.h"
 #include "engine/platform/JavaBridge.h"
 #include "engine/platform/PreferencesStore.h"
-#include "engine/platform/sdl/AudioSource.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"

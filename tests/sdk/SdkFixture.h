@@ -50,8 +50,6 @@ protected:
         engine::DataFolder::SetOverride(dir_);
         engine::PreferencesStore::Open(dir_ / "prefs.db");
         engine::ResourceLoader::Instance().SetRoot(CUPDROP_ASSET_DIR);
-        SdkRecorder::Instance().Reset();
-        PurchaserManager::instance().Reset();
         GameADManager::s_CompleteVideosAtOnce = false;
         SdkSimulator::Uninstall();
         SdkSimulator::Install();

@@ -40,7 +40,6 @@ protected:
         const char* shots = std::getenv("CUPDROP_SHOTS_DIR");
         shotDir = shots ? fs::path(shots) : root;
         fs::create_directories(shotDir);
-        SdkRecorder::Instance().Reset();
         SdkSimulator::Uninstall();
         engine::ResourceLoader::Instance().SetRoot(CUPDROP_ASSET_DIR);
         // Before the main scene loads: the bridge keeps the first activity it meets.

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "engine/core/Input.h"
+#include "engine/core/ProcessState.h"
 #include "engine/core/Time.h"
 
 namespace engine {
@@ -16,8 +17,9 @@ Engine::Engine(bool headless)
     : headless_(headless),
       scene_(std::make_unique<Scene>("Main", true)),
       templates_(std::make_unique<Scene>("Templates", false)) {
+    // Whatever an earlier engine or a test left in the process-wide state goes first.
+    ResetProcessState();
     g_current = this;
-    Time::Reset();
     Scene::SetActive(scene_.get());
 }
 

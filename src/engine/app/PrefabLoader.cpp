@@ -137,8 +137,37 @@ void PrefabLoader::DropRootsFrom(Scene& templates, size_t firstIndex) {
     while (templates.rootCount() > firstIndex) templates.DestroyImmediate(templates.root(templates.rootCount() - 1));
 }
 
-GameObject* PrefabLoader::BuildObject(Scene& templates, const Json& j, GameObject* parent, LoadContext& ctx,
-                                      int depth) {
+namespace {
+
+// Reads one optional field of an object's JSON through its traits, with the
+// key on the error path.
+template <class V>
+bool ReadObjectField(const Json& j, const char* key, V& out, LoadContext& ctx) {
+    if (!j.contains(key)) return false;
+    ctx.Push(key);
+    FieldTraits<V>::FromJson(out, j[key], ctx);
+    ctx.Pop();
+    return true;
+}
+
+// Each element of the array at `key`, with its index on the error path.
+template <class F>
+void ForEachInArray(const Json& j, const char* key, LoadContext& ctx, F&& each) {
+    if (!j.contains(key)) return;
+    ctx.Push(key);
+    const Json& items = j[key];
+    if (!items.is_array()) ctx.Fail("expected an array");
+    for (size_t i = 0; i < items.size(); ++i) {
+        ctx.Push(i);
+        each(items[i]);
+        ctx.Pop();
+    }
+    ctx.Pop();
+}
+
+}  // namespace
+
+void PrefabLoader::CheckObjectJson(const Json& j, LoadContext& ctx, int depth) {
     if (depth > 64) ctx.Fail("objects nested too deeply");
     if (objectLimit_ != 0 && ++objectsBuilt_ > objectLimit_)
         ctx.Fail("refused, more than " + std::to_string(objectLimit_) + " objects");
@@ -150,85 +179,52 @@ GameObject* PrefabLoader::BuildObject(Scene& templates, const Json& j, GameObjec
             ctx.Push(it.key());
             ctx.Fail("unknown key");
         }
+}
 
-    GameObject* g = nullptr;
-    if (j.contains("prefab")) {
-        ctx.Push("prefab");
-        if (!j["prefab"].is_string()) ctx.Fail("expected a prefab name");
-        std::string name = j["prefab"].get<std::string>();
-        GameObject* base = nullptr;
-        try {
-            base = LoadPrefab(templates, name);
-        } catch (const LoadError& e) {
-            ctx.Fail(std::string("nested prefab failed: ") + e.what());
-        }
-        ctx.Pop();
-        if (parent) base->transform()->SetParent(parent->transform(), false);
-        g = base;
-    } else {
+GameObject* PrefabLoader::CreateObject(Scene& templates, const Json& j, GameObject* parent, LoadContext& ctx) {
+    if (!j.contains("prefab")) {
         std::string name = "GameObject";
-        if (j.contains("name")) {
-            ctx.Push("name");
-            FieldTraits<std::string>::FromJson(name, j["name"], ctx);
-            ctx.Pop();
-        }
-        g = templates.CreateGameObject(name, parent);
+        ReadObjectField(j, "name", name, ctx);
+        return templates.CreateGameObject(name, parent);
     }
-    if (j.contains("name") && j.contains("prefab")) {
-        std::string name;
-        ctx.Push("name");
-        FieldTraits<std::string>::FromJson(name, j["name"], ctx);
-        ctx.Pop();
-        g->SetName(name);
+    // A nested prefab: its copy, renamed when the object names itself.
+    ctx.Push("prefab");
+    if (!j["prefab"].is_string()) ctx.Fail("expected a prefab name");
+    std::string prefab = j["prefab"].get<std::string>();
+    GameObject* base = nullptr;
+    try {
+        base = LoadPrefab(templates, prefab);
+    } catch (const LoadError& e) {
+        ctx.Fail(std::string("nested prefab failed: ") + e.what());
     }
-    if (j.contains("tag")) {
-        std::string tag;
-        ctx.Push("tag");
-        FieldTraits<std::string>::FromJson(tag, j["tag"], ctx);
-        ctx.Pop();
-        g->SetTag(tag);
-    }
-    if (j.contains("layer")) {
-        int32_t layer = 0;
-        ctx.Push("layer");
-        FieldTraits<int32_t>::FromJson(layer, j["layer"], ctx);
-        ctx.Pop();
-        g->SetLayer(layer);
-    }
-    if (j.contains("active")) {
-        bool active = true;
-        ctx.Push("active");
-        FieldTraits<bool>::FromJson(active, j["active"], ctx);
-        ctx.Pop();
-        g->SetActive(active);
-    }
+    ctx.Pop();
+    if (parent) base->transform()->SetParent(parent->transform(), false);
+    std::string name;
+    if (ReadObjectField(j, "name", name, ctx)) base->SetName(name);
+    return base;
+}
+
+void PrefabLoader::ApplyObjectFields(GameObject* g, const Json& j, LoadContext& ctx) {
+    std::string tag;
+    if (ReadObjectField(j, "tag", tag, ctx)) g->SetTag(tag);
+    int32_t layer = 0;
+    if (ReadObjectField(j, "layer", layer, ctx)) g->SetLayer(layer);
+    bool active = true;
+    if (ReadObjectField(j, "active", active, ctx)) g->SetActive(active);
     if (j.contains("transform")) {
         ctx.Push("transform");
         ApplyTransform(g, j["transform"], ctx);
         ctx.Pop();
     }
-    if (j.contains("components")) {
-        ctx.Push("components");
-        const Json& comps = j["components"];
-        if (!comps.is_array()) ctx.Fail("expected an array");
-        for (size_t i = 0; i < comps.size(); ++i) {
-            ctx.Push(i);
-            AddComponentFromJson(g, comps[i], ctx);
-            ctx.Pop();
-        }
-        ctx.Pop();
-    }
-    if (j.contains("children")) {
-        ctx.Push("children");
-        const Json& kids = j["children"];
-        if (!kids.is_array()) ctx.Fail("expected an array");
-        for (size_t i = 0; i < kids.size(); ++i) {
-            ctx.Push(i);
-            BuildObject(templates, kids[i], g, ctx, depth + 1);
-            ctx.Pop();
-        }
-        ctx.Pop();
-    }
+}
+
+GameObject* PrefabLoader::BuildObject(Scene& templates, const Json& j, GameObject* parent, LoadContext& ctx,
+                                      int depth) {
+    CheckObjectJson(j, ctx, depth);
+    GameObject* g = CreateObject(templates, j, parent, ctx);
+    ApplyObjectFields(g, j, ctx);
+    ForEachInArray(j, "components", ctx, [&](const Json& c) { AddComponentFromJson(g, c, ctx); });
+    ForEachInArray(j, "children", ctx, [&](const Json& c) { BuildObject(templates, c, g, ctx, depth + 1); });
     return g;
 }
 

@@ -55,7 +55,13 @@ public:
     static constexpr size_t kMaxJsonBytes = 16u << 20;
 
 private:
+    // One object of prefab JSON and its subtree, in steps: the keys and limits
+    // checked, the object made (or a nested prefab copied), its own fields,
+    // then its components and children.
     GameObject* BuildObject(Scene& templates, const Json& j, GameObject* parent, LoadContext& ctx, int depth);
+    void CheckObjectJson(const Json& j, LoadContext& ctx, int depth);
+    GameObject* CreateObject(Scene& templates, const Json& j, GameObject* parent, LoadContext& ctx);
+    void ApplyObjectFields(GameObject* g, const Json& j, LoadContext& ctx);
     void ApplyTransform(GameObject* g, const Json& j, LoadContext& ctx);
     void AddComponentFromJson(GameObject* g, const Json& j, LoadContext& ctx);
     static void DropRootsFrom(Scene& templates, size_t firstIndex);

@@ -4,6 +4,7 @@
 
 #include <type_traits>
 
+#include "engine/core/Check.h"
 #include "engine/core/Object.h"
 
 namespace engine {
@@ -21,8 +22,10 @@ public:
         Object* o = Object::Resolve(id_);
         return o ? static_cast<T*>(o) : nullptr;
     }
-    T* operator->() const { return Get(); }
-    T& operator*() const { return *Get(); }
+    // Dereferencing a null or destroyed handle is a fault of the caller, who
+    // must test it first: a debug build stops there, a release build logs it.
+    T* operator->() const { return Checked(); }
+    T& operator*() const { return *Checked(); }
     explicit operator bool() const { return Get() != nullptr; }
     operator T*() const { return Get(); }
 
@@ -35,6 +38,13 @@ public:
     bool operator==(std::nullptr_t) const { return Get() == nullptr; }
 
 private:
+    T* Checked() const {
+        T* p = Get();
+        if (!p) [[unlikely]]
+            CheckFailed("a null or destroyed Ref is dereferenced", __FILE__, __LINE__);
+        return p;
+    }
+
     ObjectId id_;
 };
 

@@ -1,5 +1,7 @@
 #include "engine/core/Scene.h"
 
+#include "engine/core/Check.h"
+
 #include <algorithm>
 
 #include <spdlog/spdlog.h>
@@ -373,12 +375,14 @@ std::vector<GameObject*> Scene::InstantiateGroup(const std::vector<const GameObj
 
 void Scene::Destroy(GameObject* obj, float delay) {
     if (!obj || obj->destroying_) return;
+    CUPDROP_CHECK_OR_RETURN(obj->scene_ == this, "Destroy of an object of another scene");
     obj->pendingDestroy_ = true;
     pendingDestroy_.push_back({obj->Id(), false, Time::timeAsDouble() + std::max(0.0f, delay)});
 }
 
 void Scene::Destroy(Component* c, float delay) {
     if (!c || c->destroying_) return;
+    CUPDROP_CHECK_OR_RETURN(c->gameObject_ && c->gameObject_->scene_ == this, "Destroy of a component of another scene");
     pendingDestroy_.push_back({c->Id(), true, Time::timeAsDouble() + std::max(0.0f, delay)});
 }
 
@@ -497,10 +501,17 @@ void Scene::FlushDestroys() {
     for (auto& p : due) {
         Object* o = Object::Resolve(p.id);
         if (!o) continue;
-        if (p.isComponent)
-            DestroyImmediate(static_cast<Component*>(o));
-        else
-            DestroyImmediate(static_cast<GameObject*>(o));
+        // Destroy let only this scene's objects in; one that left it since is a fault.
+        if (p.isComponent) {
+            auto* c = static_cast<Component*>(o);
+            if (!CUPDROP_CHECK(c->gameObject_ && c->gameObject_->scene_ == this, "a deferred destroy outside its scene"))
+                continue;
+            DestroyImmediate(c);
+        } else {
+            auto* g = static_cast<GameObject*>(o);
+            if (!CUPDROP_CHECK(g->scene_ == this, "a deferred destroy outside its scene")) continue;
+            DestroyImmediate(g);
+        }
     }
 }
 

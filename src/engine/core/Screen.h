@@ -28,6 +28,8 @@ public:
         state().hasSafeArea = true;
     }
     static void ClearSafeArea() { state().hasSafeArea = false; }
+    // The start values: 540x960, no safe area.
+    static void Reset() { state() = State{}; }
 
 private:
     struct State {

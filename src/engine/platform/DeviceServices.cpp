@@ -5,7 +5,15 @@
 
 #include <spdlog/spdlog.h>
 
+#include "engine/core/ProcessState.h"
+
 namespace engine {
+namespace {
+// A new engine meets the device as the process started: no vibrations or URLs
+// counted, the system's own language.
+[[maybe_unused]] const bool g_deviceResetRegistered =
+    AddProcessReset([] { DeviceServices::Instance().ResetServices(); });
+}  // namespace
 
 DeviceServices& DeviceServices::Instance() {
     static DeviceServices services;
@@ -47,12 +55,16 @@ void DeviceServices::OpenURL(std::string_view url) {
 }
 
 void DeviceServices::Reset() {
+    ResetServices();
+    Screen::SetSize(kDefaultWidth, kDefaultHeight);
+    Screen::ClearSafeArea();
+}
+
+void DeviceServices::ResetServices() {
     vibrateCount_ = 0;
     openUrlCount_ = 0;
     lastUrl_.clear();
     languageOverride_.reset();
-    Screen::SetSize(kDefaultWidth, kDefaultHeight);
-    Screen::ClearSafeArea();
 }
 
 }  // namespace engine

@@ -53,6 +53,8 @@ public:
     // Counters and recorded values back to nothing; language back to the
     // environment; a 720x1280 portrait screen whose safe area is all of it.
     void Reset();
+    // The same without the screen, which a new engine resets to its own start values.
+    void ResetServices();
 
 private:
     int vibrateCount_ = 0;

@@ -577,6 +577,41 @@ bool PreferencesStore::RetryDue() {
     return std::chrono::steady_clock::now() - lastTry_ >= retryInterval_;
 }
 
+namespace {
+
+// WAL with full syncs; only once the file is known to be ours.
+int SetDurableJournal(sqlite3* db, const std::filesystem::path& file, std::string& reason) {
+    std::vector<std::string> mode;
+    int rc = Query(db, "PRAGMA journal_mode=WAL", &mode);
+    if (rc != SQLITE_OK) {
+        reason = "cannot set the journal mode: " + Describe(db, rc);
+        return rc;
+    }
+    // Some file systems cannot share memory for WAL; a rollback journal with
+    // full syncs is just as durable, only slower.
+    if (mode.empty() || mode[0] != "wal")
+        spdlog::warn("preferences {}: WAL journal not available, using \"{}\"", file.string(),
+                     mode.empty() ? "" : mode[0]);
+    if ((rc = Query(db, "PRAGMA synchronous=FULL")) != SQLITE_OK) reason = "cannot set synchronous mode: " + Describe(db, rc);
+    return rc;
+}
+
+int CreateTable(sqlite3* db, int schemaVersion, std::string& reason) {
+    const std::string create =
+        "BEGIN IMMEDIATE;"
+        "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID;"
+        "PRAGMA user_version = " + std::to_string(schemaVersion) + ";"
+        "COMMIT;";
+    int rc = sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        reason = "cannot create the table: " + Describe(db, rc);
+        if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    return rc;
+}
+
+}  // namespace
+
 int PreferencesStore::Validate(std::string& reason, ValueMap& loaded, bool& created) {
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, kFrameBusyTimeoutMs);
@@ -587,37 +622,10 @@ int PreferencesStore::Validate(std::string& reason, ValueMap& loaded, bool& crea
     if (rc != SQLITE_OK) return rc;
     bool noTables = false;
     if ((rc = CheckSchema(db_, reason, noTables)) != SQLITE_OK) return rc;
-
     // Only now that the file is known to be ours may it be changed.
-    std::vector<std::string> mode;
-    rc = Query(db_, "PRAGMA journal_mode=WAL", &mode);
-    if (rc != SQLITE_OK) {
-        reason = "cannot set the journal mode: " + Describe(db_, rc);
-        return rc;
-    }
-    // Some file systems cannot share memory for WAL; a rollback journal with
-    // full syncs is just as durable, only slower.
-    if (mode.empty() || mode[0] != "wal")
-        spdlog::warn("preferences {}: WAL journal not available, using \"{}\"", file_.string(),
-                     mode.empty() ? "" : mode[0]);
-    if ((rc = Query(db_, "PRAGMA synchronous=FULL")) != SQLITE_OK) {
-        reason = "cannot set synchronous mode: " + Describe(db_, rc);
-        return rc;
-    }
+    if ((rc = SetDurableJournal(db_, file_, reason)) != SQLITE_OK) return rc;
     created = noTables;
-    if (noTables) {
-        const std::string create =
-            "BEGIN IMMEDIATE;"
-            "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID;"
-            "PRAGMA user_version = " + std::to_string(kSchemaVersion) + ";"
-            "COMMIT;";
-        rc = sqlite3_exec(db_, create.c_str(), nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK) {
-            reason = "cannot create the table: " + Describe(db_, rc);
-            if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-            return rc;
-        }
-    }
+    if (noTables && (rc = CreateTable(db_, kSchemaVersion, reason)) != SQLITE_OK) return rc;
 
     size_t skipped = 0;
     if ((rc = LoadRows(db_, loaded, skipped)) != SQLITE_OK) {
@@ -628,8 +636,13 @@ int PreferencesStore::Validate(std::string& reason, ValueMap& loaded, bool& crea
     if (skipped > 0)
         spdlog::warn("preferences {}: skipped {} unreadable values; they read as their defaults", file_.string(),
                      skipped);
+    if ((rc = PrepareStatements(reason)) != SQLITE_OK) loaded.clear();
+    return rc;
+}
 
+int PreferencesStore::PrepareStatements(std::string& reason) {
     stmts_ = std::make_unique<Statements>();
+    int rc = SQLITE_OK;
     if ((rc = Prepare(db_, "BEGIN IMMEDIATE", stmts_->begin)) != SQLITE_OK ||
         (rc = Prepare(db_, "COMMIT", stmts_->commit)) != SQLITE_OK ||
         (rc = Prepare(db_, "ROLLBACK", stmts_->rollback)) != SQLITE_OK ||
@@ -641,7 +654,6 @@ int PreferencesStore::Validate(std::string& reason, ValueMap& loaded, bool& crea
         (rc = Prepare(db_, "DELETE FROM prefs", stmts_->clear)) != SQLITE_OK) {
         reason = "cannot prepare statements: " + Describe(db_, rc);
         stmts_.reset();
-        loaded.clear();
         return rc;
     }
     return SQLITE_OK;

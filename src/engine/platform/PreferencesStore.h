@@ -130,6 +130,8 @@ private:
     int TryOpen(ValueMap& loaded, std::string& reason, bool& created);
     // SQLITE_OK when the open file is usable and loaded; otherwise the code, with why in `reason`.
     int Validate(std::string& reason, ValueMap& loaded, bool& created);
+    // The statements a commit uses; on failure none are kept.
+    int PrepareStatements(std::string& reason);
     static int LoadRows(sqlite3* db, ValueMap& out, size_t& skipped);
     // The values of a store file opened read-only and checked whole (the backup,
     // a new copy of it). SQLITE_OK, or the code with why in `reason`.

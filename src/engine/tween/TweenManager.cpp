@@ -1,6 +1,7 @@
 #include "engine/tween/TweenManager.h"
 
 #include "engine/core/Delegate.h"
+#include "engine/core/ProcessState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +14,8 @@ using tween_detail::TweenCore;
 
 namespace {
 TweenManager* g_current = nullptr;
+// A new engine starts with no tween system until it adds its own.
+[[maybe_unused]] const bool g_tweenResetRegistered = AddProcessReset([] { g_current = nullptr; });
 
 // Runs a callback if the tween is still going and its owner still exists.
 // Returns false when the tween must stop being processed.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Input.h"
+#include "engine/core/ProcessState.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
@@ -16,6 +17,7 @@ namespace engine {
 namespace {
 
 EventSystem* g_current = nullptr;
+[[maybe_unused]] const bool g_eventSystemResetRegistered = AddProcessReset([] { g_current = nullptr; });
 
 // Calls `call` on every enabled component of g that implements I.
 template <class I, class F>

@@ -54,18 +54,15 @@ class UIFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterUITypes();
-        Screen::SetSize(720, 1280);
-        Screen::ClearSafeArea();
-        Input::Reset();
+        // The engine starts the pointer and the screen afresh; the size is this fixture's.
         engine_ = std::make_unique<Engine>(true);
+        Screen::SetSize(720, 1280);
         events = engine_->AddSystem(std::make_unique<EventSystem>());
         canvasObject = CreateUIObject(scene(), "Canvas");
         canvas = canvasObject->AddComponent<Canvas>();
     }
     void TearDown() override {
         engine_.reset();
-        Input::Reset();
-        Screen::SetSize(540, 960);
     }
 
     Scene& scene() { return engine_->scene(); }

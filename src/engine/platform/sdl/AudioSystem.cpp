@@ -10,7 +10,6 @@
 namespace engine {
 
 namespace {
-AudioSystem* g_instance = nullptr;
 constexpr int kChannels = 32;
 
 int MixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
@@ -24,7 +23,6 @@ struct AudioSystem::Chunk {
 };
 
 AudioSystem::AudioSystem(std::filesystem::path assetRoot, bool openDevice) : assetRoot_(std::move(assetRoot)) {
-    g_instance = this;
     if (!openDevice) return;
     std::string why;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -58,14 +56,6 @@ AudioSystem::~AudioSystem() {
         Mix_Quit();
     }
     if (audioInit_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    if (g_instance == this) g_instance = nullptr;
-}
-
-AudioSystem* AudioSystem::Instance() { return g_instance; }
-
-uint64_t AudioSystem::PlayCount(const std::string& clipPath) const {
-    auto it = playsByClip_.find(clipPath);
-    return it == playsByClip_.end() ? 0 : it->second;
 }
 
 std::string AudioSystem::Resolve(const std::string& path) const {
@@ -141,13 +131,7 @@ AudioSystem::Chunk* AudioSystem::PitchedChunk(const AudioClip& clip, Chunk* base
 }
 
 AudioVoice AudioSystem::Play(const AudioClip& clip, float volume, bool loop, float pitch) {
-    ++requests_;
-    pitch = std::clamp(std::isfinite(pitch) ? pitch : 1.0f, 0.25f, 4.0f);
-    if (!clip.empty()) {
-        ++playsByClip_[clip.path];
-        recent_.push_back({clip.path, volume, pitch});
-        if (recent_.size() > kRecentPlays) recent_.pop_front();
-    }
+    pitch = CountPlay(clip, volume, pitch);
     if (!device_ || clip.empty()) return {};
     Chunk* c = LoadChunk(clip);
     if (!c) return {};
@@ -176,7 +160,7 @@ void AudioSystem::SetVolume(const AudioVoice& v, float volume) {
 }
 
 void AudioSystem::PlayMusic(const AudioClip& clip, float volume, bool loop) {
-    ++requests_;
+    CountMusic();
     if (!device_ || clip.empty()) return;
     if (musicPath_ != clip.path) {
         Mix_HaltMusic();

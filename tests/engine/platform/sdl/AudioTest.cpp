@@ -16,7 +16,7 @@
 #include "../../TestFolder.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
-#include "engine/platform/sdl/AudioSource.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/platform/sdl/AudioSystem.h"
 
 using namespace engine;

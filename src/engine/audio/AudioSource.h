@@ -5,8 +5,8 @@
 #pragma once
 
 #include "engine/core/Component.h"
-#include "engine/platform/sdl/AudioClip.h"
-#include "engine/platform/sdl/AudioSystem.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/Audio.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/platform/sdl/AudioSource.h"
+#include "engine/audio/AudioSource.h"
 
 namespace engine {
 
@@ -12,7 +12,7 @@ void AudioSource::Reflect(TypeBuilder<AudioSource>& t) {
 }
 
 void AudioSource::Play() {
-    AudioSystem* a = AudioSystem::Instance();
+    Audio* a = Audio::Instance();
     if (!a || clip.empty()) return;
     if (music) {
         a->PlayMusic(clip, EffectiveVolume(), loop);
@@ -24,7 +24,7 @@ void AudioSource::Play() {
 }
 
 void AudioSource::Stop() {
-    AudioSystem* a = AudioSystem::Instance();
+    Audio* a = Audio::Instance();
     if (!a) return;
     if (musicStarted_) a->StopMusic();
     musicStarted_ = false;
@@ -33,11 +33,11 @@ void AudioSource::Stop() {
 }
 
 void AudioSource::PlayOneShot(const AudioClip& oneShot, float volumeScale, float pitch) {
-    if (AudioSystem* a = AudioSystem::Instance()) a->PlayOneShot(oneShot, EffectiveVolume(volumeScale), pitch);
+    if (Audio* a = Audio::Instance()) a->PlayOneShot(oneShot, EffectiveVolume(volumeScale), pitch);
 }
 
 bool AudioSource::isPlaying() const {
-    AudioSystem* a = AudioSystem::Instance();
+    Audio* a = Audio::Instance();
     if (!a) return false;
     if (musicStarted_) return a->musicPlaying();
     return a->IsPlaying(voice_);
@@ -54,7 +54,7 @@ void AudioSource::SetMute(bool m) {
 }
 
 void AudioSource::ApplyVolume() {
-    AudioSystem* a = AudioSystem::Instance();
+    Audio* a = Audio::Instance();
     if (!a) return;
     if (musicStarted_)
         a->SetMusicVolume(EffectiveVolume());

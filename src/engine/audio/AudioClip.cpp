@@ -1,4 +1,4 @@
-#include "engine/platform/sdl/AudioClip.h"
+#include "engine/audio/AudioClip.h"
 
 namespace engine {
 

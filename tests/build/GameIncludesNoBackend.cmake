@@ -1,0 +1,20 @@
+# Game folders reach sound, input and the window through the engine's own
+# interfaces, never through a platform backend's headers (engine/platform/sdl)
+# or SDL itself; only app/, which picks the backend, may. Run with
+# -DSRC=<the src folder>; fails naming every offending line.
+set(_game_dirs level progress config core screens sdk sdksim)
+set(_found "")
+foreach(dir ${_game_dirs})
+  file(GLOB_RECURSE _files ${SRC}/${dir}/*.h ${SRC}/${dir}/*.cpp)
+  foreach(f ${_files})
+    file(STRINGS ${f} _lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](engine/platform/sdl/|SDL)")
+    foreach(line ${_lines})
+      file(RELATIVE_PATH _rel ${SRC} ${f})
+      string(APPEND _found "\n  ${_rel}: ${line}")
+    endforeach()
+  endforeach()
+endforeach()
+if(_found)
+  message(FATAL_ERROR "game code includes a platform backend's header:${_found}")
+endif()
+message(STATUS "no game folder includes a platform backend's header")
