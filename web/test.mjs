@@ -270,15 +270,22 @@ try {
   try { backup = await page.evaluate(() => !!FS.stat('/data/prefs.db.bak')); } catch (e) { backup = false; }
   check('sixty commits in a row, with the backup copy', commits.value === 59 && backup, JSON.stringify(commits));
 
-  // A value set and then the page left before any frame: written on page hide.
+  // A value set with no frame after it, then the tab hidden (another one
+  // brought to the front) and then killed: the page saved it when hidden.
   await cmd(page, 'pref set web_test_hidden int 7');
-  await page.goto('about:blank');
+  const other = await ctx.newPage();
+  await other.bringToFront();
+  await page.waitForFunction(() => document.visibilityState === 'hidden', { timeout: 5000 });
   await sleep(300);
-  await page.goto(url, { waitUntil: 'load' });
-  await settled(page);
-  s = await cmd(page, 'pref get web_test_hidden');
-  check('what was set just before the page was left is kept', s.value === 7, JSON.stringify(s));
-  await page.close();
+  const session = await page.createCDPSession();
+  session.send('Page.crash').catch(() => {});  // never answers: the tab is gone
+  await sleep(1000);
+  const after = await open(ctx, url, 'after the crash');
+  st = await settled(after);
+  s = st.state === 'running' ? await cmd(after, 'pref get web_test_hidden') : st;
+  check('what was set just before the tab was hidden and killed is kept', s.value === 7, JSON.stringify(s));
+  await after.close();
+  await other.close();
 
   // --- input and shape, each on a fresh game of its own ------------------------
   async function fresh(query, label, viewport) {
