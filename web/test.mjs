@@ -34,6 +34,7 @@ const START_TIMEOUT = 30000;
 const BLOCK = 8, BLOCK_TOLERANCE = 24, MAX_SHARE = 0.03;
 
 let passed = 0, failed = 0;
+const began = Date.now();
 function check(name, ok, detail = '') {
   if (ok) passed++; else failed++;
   console.log(`${ok ? 'ok' : 'not ok'} - ${name}${detail ? ': ' + detail : ''}`);
@@ -375,6 +376,6 @@ try {
   server.kill();
   fs.rmSync(site, { recursive: true, force: true });
 }
-console.log(`# screenshots in ${shots}`);
+console.log(`# screenshots in ${shots}; ${Math.round((Date.now() - began) / 1000)} s`);
 console.log(`${passed} passed, ${failed} failed`);
 process.exit(failed ? 1 : 0);
