@@ -28,10 +28,8 @@ const W = 540, H = 960;
 const START_TIMEOUT = 30000;
 // The screenshot rule of the native tests: pictures averaged over 8x8 blocks;
 // a block differs when a channel moved more than 24; a picture when more than
-// this share of its blocks did. The browser's rasteriser and the real-time
-// frames before the test takes over (an idle animation runs) move a few more
-// blocks than two native runs do.
-const BLOCK = 8, BLOCK_TOLERANCE = 24, MAX_SHARE = 0.03;
+// this share of its blocks did (a label drawn without its glyphs is more).
+const BLOCK = 8, BLOCK_TOLERANCE = 24, MAX_SHARE = 0.01;
 
 let passed = 0, failed = 0;
 const began = Date.now();
@@ -68,10 +66,10 @@ async function serve(dir) {
 
 // --- the native game --------------------------------------------------------
 // Runs a script in the native game, offscreen at the page's size; its answers.
-function native(lines, window = `${W}x${H}`) {
+function native(lines, window = `${W}x${H}`, extra = []) {
   const data = fs.mkdtempSync(path.join(os.tmpdir(), 'cupdrop-web-native-'));
   return new Promise((resolve, reject) => {
-    const p = spawn(nativeGame, ['--script', '-', '--data-dir', data, '--window', window, '--seed', '1'], {
+    const p = spawn(nativeGame, ['--script', '-', '--data-dir', data, '--window', window, '--seed', '1', ...extra], {
       stdio: ['pipe', 'pipe', 'pipe'],
       env: { ...process.env, SDL_VIDEODRIVER: 'offscreen', SDL_AUDIODRIVER: 'dummy' },
     });
@@ -198,6 +196,7 @@ try {
                             `screenshot ${shots}/native-complete.png`]);
   check('native game plays level 1 for the reference pictures', nat.every((a) => a.ok));
   await native(['frames 2', `screenshot ${shots}/native-wide.png`], `${H}x${W}`);
+  await native(['frames 2', `screenshot ${shots}/native-en.png`], `${W}x${H}`, ['--language', 'en']);
 
   // --- play level 1 --------------------------------------------------------
   const ctx = browser.defaultBrowserContext();
@@ -328,9 +327,20 @@ try {
     await c.close();
   }
 
+  {
+    // English texts: the packed font holds their characters too.
+    const { c, p } = await fresh('cupdrop.html?seed=1&lang=en', 'english');
+    await p.evaluate(() => cupdrop.pause());
+    await cmd(p, 'frames 2');
+    await same('in English the page looks as the native game in English',
+               await canvasShot(p, `${shots}/web-en.png`), `${shots}/native-en.png`);
+    await c.close();
+  }
+
   // --- remote configuration ----------------------------------------------------
   async function prizeStep(query) {
-    const { c, p, st } = await fresh(query, query);
+    // A small window: twelve seconds of frames are drawn, and size does not matter here.
+    const { c, p, st } = await fresh(query, query, { width: 180, height: 320 });
     if (st.state !== 'running') { await c.close(); return st; }
     await p.evaluate(() => cupdrop.pause());
     await cmd(p, `drag ${await pressPath((l) => cmd(p, l))} 0.6 0 0.5`);
