@@ -48,6 +48,38 @@ function(cupdrop_web_page target)
     "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/library-funcs.json"
     # The packaged assets at /assets (the asset root's fallback) and the UI font at its usual path.
     "SHELL:--preload-file ${CUPDROP_ASSET_DIR}@/assets"
-    "SHELL:--preload-file ${CUPDROP_WEB_FONT}@${CUPDROP_WEB_FONT}")
+    "SHELL:--preload-file ${CUPDROP_WEB_PACKED_FONT}@${CUPDROP_WEB_FONT}"
+    # The page around the canvas: the data folder in IndexedDB, one tab at a
+    # time, the remote configuration, the driver for tests (web/shell.html).
+    "SHELL:--shell-file ${PROJECT_SOURCE_DIR}/web/shell.html"
+    -sEXPORTED_RUNTIME_METHODS=ccall)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/web/shell.html
+                                                             ${CUPDROP_WEB_PACKED_FONT})
+  if(TARGET cupdrop_web_font)
+    add_dependencies(${target} cupdrop_web_font)
+  endif()
 endfunction()
 set(CUPDROP_WEB_FONT /usr/share/fonts/truetype/wqy/wqy-microhei.ttc CACHE FILEPATH "Font packed into the page")
+
+# The CJK font is most of the page's download: the page gets only the
+# characters that the game's texts use (web/font-subset.py), gathered from the
+# tables, scenes, prefabs and sources at each build, so new texts bring theirs.
+option(CUPDROP_WEB_FONT_SUBSET "Pack only the characters the texts use" ON)
+if(CUPDROP_WEB_FONT_SUBSET)
+  find_program(CUPDROP_WEB_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)  # with the distribution's fontTools
+  file(GLOB_RECURSE CUPDROP_WEB_TEXT_FILES CONFIGURE_DEPENDS
+       ${PROJECT_SOURCE_DIR}/content/*.json ${PROJECT_SOURCE_DIR}/assets/scenes/*.json
+       ${PROJECT_SOURCE_DIR}/assets/prefab/*.json ${PROJECT_SOURCE_DIR}/assets/sdk/*.json
+       ${PROJECT_SOURCE_DIR}/src/*.cpp ${PROJECT_SOURCE_DIR}/src/*.h)
+  set(CUPDROP_WEB_PACKED_FONT ${CMAKE_BINARY_DIR}/web-font/ui-font.ttf)
+  add_custom_command(OUTPUT ${CUPDROP_WEB_PACKED_FONT}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/web-font
+    COMMAND ${CUPDROP_WEB_PYTHON} ${PROJECT_SOURCE_DIR}/web/font-subset.py ${CUPDROP_WEB_FONT} 0
+            ${CUPDROP_WEB_PACKED_FONT} ${PROJECT_SOURCE_DIR}/content ${PROJECT_SOURCE_DIR}/assets/scenes
+            ${PROJECT_SOURCE_DIR}/assets/prefab ${PROJECT_SOURCE_DIR}/assets/sdk ${PROJECT_SOURCE_DIR}/src
+    DEPENDS ${PROJECT_SOURCE_DIR}/web/font-subset.py ${CUPDROP_WEB_FONT} ${CUPDROP_WEB_TEXT_FILES}
+    COMMENT "Cutting the UI font down to the characters of the texts" VERBATIM)
+  add_custom_target(cupdrop_web_font DEPENDS ${CUPDROP_WEB_PACKED_FONT})
+else()
+  set(CUPDROP_WEB_PACKED_FONT ${CUPDROP_WEB_FONT})
+endif()

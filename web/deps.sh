@@ -25,7 +25,8 @@ need_root() {
 
 # --- host packages ----------------------------------------------------------
 # The header-only C++ libraries are the machine's own (scripts/deps.sh installs them too).
-packages=(emscripten dpkg-dev tcl libspdlog-dev libfmt-dev nlohmann-json3-dev libcli11-dev)
+# python3-fonttools cuts the UI font down for the page (web/font-subset.py).
+packages=(emscripten dpkg-dev tcl python3-fonttools libspdlog-dev libfmt-dev nlohmann-json3-dev libcli11-dev)
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -43,9 +43,11 @@ try {
   await page.setViewport({ width: 540, height: 960 });
   const log = [];
   page.on('console', (m) => log.push(`[${m.type()}] ${m.text()}`));
-  // The browser asks for a favicon the build has none of; any other missing file counts.
+  // The browser asks for a favicon the build has none of, and the page for a remote
+  // configuration next to it, which is there only when one was put there; any
+  // other missing file counts.
   page.on('response', (r) => {
-    if (r.status() >= 400 && !r.url().endsWith('/favicon.ico')) {
+    if (r.status() >= 400 && !/\/(favicon\.ico|remote_config\.json)$/.test(r.url())) {
       log.push(`[http ${r.status()}] ${r.url()}`);
       failed = true;
     }

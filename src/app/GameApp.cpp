@@ -24,6 +24,7 @@
 #include <fstream>
 #include <iostream>
 #include <random>
+#include <sstream>
 
 #include <unistd.h>
 
@@ -240,6 +241,19 @@ int GameApp::RunScriptNow(std::istream& script, std::ostream& out) {
 #ifdef __EMSCRIPTEN__
 namespace {
 
+// The game the page talks to (web/shell.html), once its frames run.
+GameApp* pageApp = nullptr;
+std::unique_ptr<engine::AutomationDriver> pageDriver;
+int pageLine = 0;
+
+// Tells the page that a frame ended (its writes are committed), so that it
+// can copy the data folder into the browser's storage.
+void AfterPageFrame() {
+    EM_ASM({
+        if (Module.cupdropAfterFrame) Module.cupdropAfterFrame();
+    });
+}
+
 // One frame from the browser's frame callback, on its clock.
 void BrowserFrame(void* arg) {
     static double lastMs = -1;
@@ -257,10 +271,42 @@ void BrowserFrame(void* arg) {
     if (engine.quitRequested()) {
         emscripten_cancel_main_loop();
         engine.Shutdown();
+        engine::PreferencesStore::CloseInstance();
     }
+    AfterPageFrame();
 }
 
 }  // namespace
+
+// The automation driver from the page: one command line in, its JSON answer
+// out ("" for a blank or comment line). The answer lives until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* cupdrop_command(const char* line) {
+    static std::string answer;
+    answer.clear();
+    if (!pageApp || pageApp->engine().quitRequested()) {
+        answer = engine::Json{{"ok", false}, {"error", "the game is not running"}}.dump();
+        return answer.c_str();
+    }
+    try {
+        if (!pageDriver) pageDriver = pageApp->MakeDriver();
+        std::ostringstream out;
+        bool failed = false;
+        const bool goOn = pageDriver->RunLine(line ? line : "", ++pageLine, out, failed);
+        answer = out.str();
+        while (!answer.empty() && answer.back() == '\n') answer.pop_back();
+        // "quit" ends the game as it ends a script: the next frame stops and commits.
+        if (!goOn && !failed) pageApp->engine().RequestQuit();
+    } catch (const std::exception& e) {
+        answer = engine::Json{{"line", pageLine}, {"ok", false}, {"error", e.what()}}.dump();
+    }
+    AfterPageFrame();
+    return answer.c_str();
+}
+
+// The page is being hidden or left: what is buffered goes to the data folder now.
+extern "C" EMSCRIPTEN_KEEPALIVE void cupdrop_flush() {
+    if (engine::PreferencesStore::HasInstance()) engine::PreferencesStore::Instance().Commit();
+}
 #endif
 
 int GameApp::Run() {
@@ -292,6 +338,7 @@ int GameApp::Run() {
         } else {
 #ifdef __EMSCRIPTEN__
             // The page must not block: the browser calls each frame. This does not return.
+            pageApp = this;
             emscripten_set_main_loop_arg(BrowserFrame, this, 0, 1);
 #else
             engine_->Run();

@@ -7,10 +7,22 @@
 #include <CLI/CLI.hpp>
 
 #include "app/GameApp.h"
+#include "engine/core/CharConv.h"
 #include "engine/core/Log.h"
 
 #ifndef CUPDROP_VERSION
 #define CUPDROP_VERSION "0.0.0"
+#endif
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+// The page says why a game that ended before its first frame did.
+static int Ended(int code) {
+    EM_ASM({ if (Module.onGameExit) Module.onGameExit($0); }, code);
+    return code;
+}
+#else
+static int Ended(int code) { return code; }
 #endif
 
 int main(int argc, char** argv) {
@@ -43,7 +55,7 @@ int main(int argc, char** argv) {
             [](std::string& text) -> std::string {
                 double v = 0;
                 const char* end = text.data() + text.size();
-                auto [p, ec] = std::from_chars(text.data(), end, v);
+                auto [p, ec] = engine::FromChars(text.data(), end, v);
                 if (text.empty() || ec != std::errc() || p != end || !std::isfinite(v) || v <= 0)
                     return "expected a number of seconds greater than 0";
                 return {};
@@ -65,7 +77,7 @@ int main(int argc, char** argv) {
             opt.windowHeight = std::stoi(m[2]);
         }
     } catch (const CLI::ParseError& e) {
-        return cli.exit(e);
+        return Ended(cli.exit(e));
     }
     if (!seed.empty()) {
         uint64_t v = 0;
@@ -84,5 +96,5 @@ int main(int argc, char** argv) {
 #else
     GameApp app(opt);
 #endif
-    return app.Run();
+    return Ended(app.Run());
 }

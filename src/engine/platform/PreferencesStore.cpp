@@ -332,6 +332,13 @@ std::filesystem::path PreferencesStore::BackupOf(const std::filesystem::path& fi
 
 void PreferencesStore::Backup() {
     if (!db_ || keepOldBackup_) return;
+#ifdef __EMSCRIPTEN__
+    // The page has one thread (no worker can start there): the copy, of a
+    // small file in memory, is made at once.
+    WriteBackup(file_);
+    commitsSinceBackup_ = 0;
+    return;
+#endif
     if (!backup_) backup_ = std::make_unique<BackupWorker>(file_);
     backup_->Request();
     commitsSinceBackup_ = 0;
