@@ -1230,10 +1230,11 @@ def l60():
 # The order the levels are played in, by how forgiving each one's solution
 # measured (`levelcheck` reports it; docs/levels.md): from the forgiving to
 # the tight, with a forgiving rest level every four or five, each piece kind
-# brought in by a level of its own before levels combine it (teleport at 7,
-# group at 9, sound-only ring at 14, three containers at 21), and the ball
-# counts growing. The functions keep the numbers they were written under;
-# each level takes its place's number (and finish) from here.
+# brought in by a level of its own before levels combine it (fading cap at 5,
+# teleport at 7, group at 9, sound-only ring at 14, three containers at 21, a
+# group of three at 37), and the ball counts growing. The functions keep the
+# numbers they were written under; each level takes its place's number (and
+# finish) from here.
 ORDER = [1, 3, 5, 17, 8, 28, 7, 18, 10, 21,
          16, 27, 15, 31, 23, 25, 20, 34, 2, 32,
          35, 11, 22, 4, 38, 14, 52, 43, 40, 24,
