@@ -932,9 +932,9 @@ def chime_ring(name, pos, r=0.72):
             "children": [chime("Chime", (0, 0.13, 0), (2 * r - 0.4, 0.26, 1.0))]}
 
 
-def wide_floor():
+def wide_floor(spread=1.5):
     # Three containers side by side are seen from about 1.5 times as far.
-    return danger("DangerFloor", (0, -3.9, 0), (9.8, 0.25), spread=1.5)
+    return danger("DangerFloor", (0, -3.9, 0), (9.8, 0.25), spread=spread)
 
 
 TRIO = ("BucketLeft", "BucketMid", "BucketRight")
@@ -985,7 +985,9 @@ def trio(counts, colours, needs, cy=3.6, fy=1.3, cup_y=-1.4, spacing=3.1, angles
                                (side * spacing / 2, fy + edge * 0.36 + 0.1, 0), (2 * tight + 0.1, 0.2)))
     if group:
         objs.append(drag_pad())
-    return objs + [wide_floor()]
+    # A tight level's floor stripes run at a wider pitch, so that its red
+    # strips cost no more objects at the level start than the pegs did.
+    return objs + [wide_floor(2.0 if tight or tips else 1.5)]
 
 
 def pair(counts, colours, needs, cy=3.4, fy=0.4, cup_y=-1.9, group=False, angles=(0, 0), x=1.7, r=1.0, walls=False):
