@@ -33,7 +33,7 @@ std::vector<PressCase> Cases() {
     for (const std::string& level : levelcheck::ReadLevelList(CUPDROP_ASSET_DIR)) all.push_back({level, 0});
     // One container, and two of different sizes.
     for (uint32_t skin = 1001; skin <= 1012; ++skin)
-        for (const char* level : {"levels/level01", "levels/level06"}) all.push_back({level, skin});
+        for (const char* level : {"levels/level01", "levels/level43"}) all.push_back({level, skin});
     return all;
 }
 

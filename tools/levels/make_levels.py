@@ -470,6 +470,7 @@ def key_shape(k):
 # Every designed level carries a key where its balls pass: which levels keep
 # theirs is the game's key rule (remote "fstKeyLevel" and "keyLevel"), so any
 # level may be a key level. Keys written into a level itself are left alone.
+# By design (the number of its function), not by its place in the sequence.
 KEYS = {
     2: (1.2, -0.05), 3: (-2.2, -0.85), 5: (0, -0.05), 6: (1.25, -0.05), 8: (-2.1, -0.95), 9: (-1.2, -0.05),
     11: (0, -0.75), 12: (-2.1, -0.85), 14: (1.6, -0.05), 15: (-0.8, 0.95), 17: (1.2, -0.05), 18: (2.2, -1.25),
@@ -549,8 +550,9 @@ def designed(n, children):
     _ball_no[0] = 0
     name = "level%02d" % n
     objs = children()
-    if not any(o.get("tag") == "Key" for o in objs) and n in KEYS:
-        objs.append(key(KEYS[n] + (0,)))
+    design = int(children.__name__[1:])
+    if not any(o.get("tag") == "Key" for o in objs) and design in KEYS:
+        objs.append(key(KEYS[design] + (0,)))
     for o in objs:
         if o.get("tag") == "Key":
             key_shape(o)
@@ -616,7 +618,7 @@ def l03():
         floor_danger()])
 
 
-# 4. Two containers turn together, each over its own funnel and cup. Key level.
+# 4. Two containers turn together, each over its own funnel and cup.
 @add
 def l04():
     return (bucket("BucketLeft", (-1.7, 3.4, 0), 2, C["sky"]) + bucket("BucketRight", (1.7, 3.4, 0), 2, C["peach"]) +
@@ -643,7 +645,7 @@ def l06():
              counting_cup("CupBig", (1.25, -1.9, 0), 3, C["sky"]), floor_danger()])
 
 
-# 7. A teleport: the cup sits under a roof, and only the pad in the chute reaches it. Key level.
+# 7. A teleport: the cup sits under a roof, and only the pad in the chute reaches it.
 @add
 def l07():
     return (bucket("Bucket", (-1.0, 3.4, 0), 3, C["mint"]) + funnel_at(0.6, -1.2, 2.0) +
@@ -673,7 +675,7 @@ def l09():
              counting_cup("CupSmall", (2.05, -1.9, 0), 2, C["peach"], r=0.8), floor_danger()])
 
 
-# 10. Group turning: a drag anywhere turns both containers. Key level.
+# 10. Group turning: a drag anywhere turns both containers.
 @add
 def l10():
     return (bucket("BucketLeft", (-1.7, 3.4, 0), 2, C["coral"], driven=False, tag="Player") +
@@ -705,7 +707,7 @@ def l12():
 
 
 # 13. A teleport crosses the streams: the left container's pour comes out over
-# the right cup. Key level.
+# the right cup.
 @add
 def l13():
     return (bucket("BucketLeft", (-1.7, 3.4, 0), 2, C["lilac"]) + bucket("BucketRight", (1.7, 3.4, 0), 2, C["pink"]) +
@@ -737,7 +739,7 @@ def l15():
             [counting_cup("Cup", (0.6, -3.0, 0), 4, C["lilac"]), floor_danger()])
 
 
-# 16. A cap bridge over a red strip leads to the cup. Key level.
+# 16. A cap bridge over a red strip leads to the cup.
 @add
 def l16():
     return (bucket("Bucket", (-1.6, 3.4, 0), 3, C["sky"]) + [
@@ -772,7 +774,7 @@ def l18():
         counting_cup("Cup", (2.2, -2.9, 0), 4, C["mint"]), floor_danger()])
 
 
-# 19. Two teleports in a row. Key level.
+# 19. Two teleports in a row.
 @add
 def l19():
     return (bucket("Bucket", (-1.8, 3.4, 0), 3, C["pink"]) + funnel_at(0.6, -1.8, 1.4, prefix="A") +
@@ -804,7 +806,7 @@ def l21():
         counting_cup("Cup", (1.9, -3.0, 0), 4, C["peach"]), floor_danger()])
 
 
-# 22. Two containers over one narrow gap between pegs. Key level.
+# 22. Two containers over one narrow gap between pegs.
 @add
 def l22():
     return (bucket("BucketLeft", (-1.7, 3.4, 0), 2, C["lemon"]) + bucket("BucketRight", (1.7, 3.4, 0), 3, C["lilac"]) +
@@ -836,7 +838,7 @@ def l24():
                 counting_cup("Cup", (1.7, -1.6, 0), 3, C["lemon"]), floor_danger()])
 
 
-# 25. A cap over a teleport pad. Key level.
+# 25. A cap over a teleport pad.
 @add
 def l25():
     return (bucket("Bucket", (1.6, 3.4, 0), 3, C["lilac"]) + [
@@ -869,7 +871,7 @@ def l27():
     return solo((0, 3.6, 0), 6, C["peach"], (0, -2.5, 0), 6, C["lemon"], fy=-0.1, gap=0.62, extra=pegs)
 
 
-# 28. Two containers lean towards each other, each over its own funnel; cups of 2 and 3. Key level.
+# 28. Two containers lean towards each other, each over its own funnel; cups of 2 and 3.
 @add
 def l28():
     return (bucket("BucketLeft", (-1.6, 3.4, 0), 2, C["pink"], angle=-30) +
@@ -930,16 +932,16 @@ def chime_ring(name, pos, r=0.72):
             "children": [chime("Chime", (0, 0.13, 0), (2 * r - 0.4, 0.26, 1.0))]}
 
 
-def wide_floor():
+def wide_floor(spread=1.5):
     # Three containers side by side are seen from about 1.5 times as far.
-    return danger("DangerFloor", (0, -3.9, 0), (9.8, 0.25), spread=1.5)
+    return danger("DangerFloor", (0, -3.9, 0), (9.8, 0.25), spread=spread)
 
 
 TRIO = ("BucketLeft", "BucketMid", "BucketRight")
 
 
 def trio(counts, colours, needs, cy=3.6, fy=1.3, cup_y=-1.4, spacing=3.1, angles=(0, 0, 0), group=False,
-         cup_colours=None, chimes=(), caps=()):
+         cup_colours=None, chimes=(), caps=(), tight=0.0, tips=False):
     """Three containers side by side, each over its own funnel and cup; the
     cup under a container takes as many balls as `needs` says. The funnels
     reach as far as a container's lip swings when it pours, so every stream
@@ -952,7 +954,9 @@ def trio(counts, colours, needs, cy=3.6, fy=1.3, cup_y=-1.4, spacing=3.1, angles
                        tag="Player" if group else None)
     for i in range(3):
         cx = (i - 1) * spacing
-        f = funnel_at(fy, cx, spacing / 2, prefix="LMR"[i])
+        # A tight level's funnels stop short of the ridges, where red strips
+        # take a pour thrown too far (a drag too long or too quick).
+        f = funnel_at(fy, cx, spacing / 2 - tight, prefix="LMR"[i])
         if i in caps:
             for o in f:
                 if "Funnel" in o["name"]:
@@ -967,12 +971,23 @@ def trio(counts, colours, needs, cy=3.6, fy=1.3, cup_y=-1.4, spacing=3.1, angles
         if needs[i]:
             objs.append(counting_cup("Cup" + "LMR"[i], (cx, cup_y, 0), needs[i], (cup_colours or colours)[i], r=1.1))
     for side in (-1, 1):
-        objs.append(peg("PegRidge" + ("L" if side < 0 else "R"), (side * spacing / 2, fy + spacing / 2 * 0.36 + 0.05, 0)))
+        ridge = (side * spacing / 2, fy + spacing / 2 * 0.36 + 0.05, 0)
+        if not tight:
+            objs.append(peg("PegRidge" + ("L" if side < 0 else "R"), ridge))
         # The outer pours fan out past the funnels' ends: a low wall turns them back.
         objs.append(post("Wall" + ("L" if side < 0 else "R"), (side * (1.5 * spacing - 0.05), fy + 0.85, 0), 1.3))
+        if tips:
+            # A red tip on the ridge takes a ball thrown over towards the next funnel.
+            objs.append(danger("RidgeTip" + ("L" if side < 0 else "R"), (ridge[0], ridge[1] + 0.3, 0), (0.5, 0.2)))
+        if tight:
+            edge = spacing / 2 - tight
+            objs.append(danger("RidgeGap" + ("L" if side < 0 else "R"),
+                               (side * spacing / 2, fy + edge * 0.36 + 0.1, 0), (2 * tight + 0.1, 0.2)))
     if group:
         objs.append(drag_pad())
-    return objs + [wide_floor()]
+    # A tight level's floor stripes run at a wider pitch, so that its red
+    # strips cost no more objects at the level start than the pegs did.
+    return objs + [wide_floor(2.0 if tight or tips else 1.5)]
 
 
 def pair(counts, colours, needs, cy=3.4, fy=0.4, cup_y=-1.9, group=False, angles=(0, 0), x=1.7, r=1.0, walls=False):
@@ -1094,14 +1109,14 @@ def l43():
 # 44. Three containers, the middle one's funnel lined with fading caps.
 @add
 def l44():
-    return trio((4, 4, 4), (C["coral"], C["sky"], C["lilac"]), (4, 4, 4), caps=(1,)) + [key((0, 0.75, 0))]
+    return trio((4, 4, 4), (C["coral"], C["sky"], C["lilac"]), (4, 4, 4), caps=(1,), tight=0.25) + [key((0, 0.75, 0))]
 
 
 # 45. Three containers; the left one has no cup: its teleport sends its
 # pour into the middle chute, and the middle cup takes both streams.
 @add
 def l45():
-    return trio((3, 3, 3), (C["mint"], C["mint"], C["peach"]), (0, 6, 3)) + teleport("Teleport", (-3.1, 0.1, 0), (0, 0.4, 0)) + [
+    return trio((3, 3, 3), (C["mint"], C["mint"], C["peach"]), (0, 6, 3), tight=0.25) + teleport("Teleport", (-3.1, 0.1, 0), (0, 0.4, 0)) + [
         key((0, -0.1, 0)), danger("PitLeft", (-3.1, -1.6, 0), (1.6, 0.3))]
 
 
@@ -1143,7 +1158,7 @@ def l49():
 # 50. Eighteen balls: three containers of six, three cups of six.
 @add
 def l50():
-    return trio((6, 6, 6), (C["lemon"], C["pink"], C["lilac"]), (6, 6, 6)) + [key((-3.1, 0.75, 0))]
+    return trio((6, 6, 6), (C["lemon"], C["pink"], C["lilac"]), (6, 6, 6), tight=0.12) + [key((-3.1, 0.75, 0))]
 
 
 # 51. Eight balls through a field of pegs and a ring.
@@ -1171,13 +1186,13 @@ def l53():
 # 54. Twenty-one balls: three containers of seven.
 @add
 def l54():
-    return trio((7, 7, 7), (C["lilac"], C["mint"], C["coral"]), (7, 7, 7), chimes=(1,)) + [key((3.1, 0.75, 0))]
+    return trio((7, 7, 7), (C["lilac"], C["mint"], C["coral"]), (7, 7, 7), chimes=(1,), tips=True) + [key((3.1, 0.75, 0))]
 
 
 # 55. A group of three over funnels of fading caps.
 @add
 def l55():
-    return trio((4, 4, 4), (C["pink"], C["lemon"], C["sky"]), (4, 4, 4), group=True, caps=(0, 2)) + [key((-3.1, 0.75, 0))]
+    return trio((4, 4, 4), (C["pink"], C["lemon"], C["sky"]), (4, 4, 4), group=True, caps=(0, 2), tight=0.25) + [key((-3.1, 0.75, 0))]
 
 
 # 56. A rest: two containers of four pour into one funnel and one cup.
@@ -1191,14 +1206,14 @@ def l56():
 # 57. Twenty-one balls: three containers of seven, three cups of seven.
 @add
 def l57():
-    return trio((7, 7, 7), (C["peach"], C["sky"], C["pink"]), (7, 7, 7), cup_y=-1.6) + [key((0, 0.75, 0))]
+    return trio((7, 7, 7), (C["peach"], C["sky"], C["pink"]), (7, 7, 7), cup_y=-1.6, tips=True) + [key((0, 0.75, 0))]
 
 
 # 58. Twenty balls down three funnels of fading caps, the outer streams through rings.
 @add
 def l58():
     return trio((7, 6, 7), (C["coral"], C["sky"], C["lemon"]), (7, 6, 7), caps=(0, 1, 2), chimes=(0, 2),
-                cup_y=-1.6) + [key((0, 0.85, 0))]
+                cup_y=-1.6, tips=True) + [key((0, 0.85, 0))]
 
 
 # 59. A rest: a group of three with a ball or two each.
@@ -1211,16 +1226,25 @@ def l59():
 @add
 def l60():
     return trio((7, 7, 7), (C["coral"], C["mint"], C["sky"]), (7, 7, 7), group=True, caps=(1,), chimes=(0, 2),
-                cup_y=-1.6) + [key((3.1, 0.75, 0))]
+                cup_y=-1.6, tips=True) + [key((3.1, 0.75, 0))]
 
 
-# The order the levels after 30 are played in: by how forgiving each one's
-# solution measured (`levelcheck` reports it; docs/levels.md), from the
-# forgiving to the tight, with a forgiving rest level every four or so. The
-# functions keep the numbers they were written under; each level takes its
-# place's number (and finish) from here.
-ORDER = [31, 32, 34, 35, 38, 40, 44, 36, 47, 41, 43, 46, 53, 50, 52, 54, 49, 33, 37, 39, 51, 45, 56, 48, 55, 42, 57, 58, 59, 60]
-LEVELS[30:] = [next(fn for fn in LEVELS if fn.__name__ == "l%02d" % n) for n in ORDER]
+# The order the levels are played in, by how forgiving each one's solution
+# measured (`levelcheck` reports it; docs/levels.md): from the forgiving to
+# the tight, with a forgiving rest level every four or five, each piece kind
+# brought in by a level of its own before levels combine it (fading cap at 5,
+# teleport at 7, group at 9, sound-only ring at 14, three containers at 21, a
+# group of three at 37), and the ball counts growing. The functions keep the
+# numbers they were written under; each level takes its place's number (and
+# finish) from here.
+ORDER = [1, 3, 5, 17, 8, 28, 7, 18, 10, 21,
+         16, 27, 15, 31, 23, 25, 20, 34, 2, 32,
+         35, 11, 22, 4, 38, 14, 52, 43, 40, 24,
+         36, 26, 12, 51, 29, 47, 41, 30, 56, 46,
+         33, 37, 6, 53, 19, 39, 13, 49, 48, 9,
+         44, 54, 50, 42, 55, 57, 58, 59, 45, 60]
+assert sorted(ORDER) == list(range(1, 61))
+LEVELS[:] = [next(fn for fn in LEVELS if fn.__name__ == "l%02d" % n) for n in ORDER]
 
 
 # Small levels for the level checker's tests (tests/tools/levels): the solver
