@@ -188,8 +188,16 @@ TEST(DesignedLevels, EveryPieceKindIsIntroducedAloneThenCombined) {
 std::vector<std::pair<uint32_t, uint32_t>> EachSkinOnce() {
     std::vector<std::pair<uint32_t, uint32_t>> all = SkinPairs(CUPDROP_ASSET_DIR), out;
     if (all.empty()) return out;
-    for (auto p : all)
+    for (auto p : all) {
+#ifdef LEVELCHECK_SAMPLE_LEVELS
+        // Under the sanitizers only the character skins: they are what change
+        // the pieces' shapes (the pin skins share one ball), and each level
+        // takes several times longer there.
+        if (p.second == all.front().second) out.push_back(p);
+#else
         if (p.second == all.front().second || p.first == all.front().first) out.push_back(p);
+#endif
+    }
     return out;
 }
 
