@@ -33,7 +33,7 @@ std::vector<std::string> DesignedLevels() {
     // level) is replayed; the normal build replays them all.
     std::vector<std::string> some;
     for (size_t i = 0; i < all.size(); ++i)
-        if (i % 4 == 0 || i + 1 == all.size()) some.push_back(all[i]);
+        if (i % 6 == 0 || i + 1 == all.size()) some.push_back(all[i]);
     return some;
 #else
     return all;
