@@ -2,9 +2,9 @@
 // takes a screenshot of the canvas. Real time throughout: virtual time runs too
 // few frames and never fires IndexedDB callbacks.
 //   node web/smoke.mjs [--dir build-web/src/app] [--out /tmp/cupdrop-web.png] [--frames 60] [--drag]
-import { spawn } from 'node:child_process';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
+import { serve } from './serve.mjs';
 
 const args = process.argv.slice(2);
 const opt = (name, fallback) => {
@@ -17,18 +17,6 @@ const out = opt('--out', '/tmp/cupdrop-web.png');
 const wantFrames = Number(opt('--frames', '60'));
 const timeoutMs = Number(opt('--timeout', '30000'));
 
-// A static server on the loopback only, on a port the system picks.
-async function serve(root) {
-  const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', root],
-                       { stdio: ['ignore', 'pipe', 'pipe'] });
-  let text = '';
-  for await (const chunk of server.stdout) {
-    text += chunk;
-    const m = text.match(/port (\d+) /);
-    if (m) return { server, port: Number(m[1]) };
-  }
-  throw new Error(`http.server did not start: ${text}`);
-}
 
 const { server, port } = await serve(dir);
 const browser = await puppeteer.launch({

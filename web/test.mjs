@@ -10,6 +10,7 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import puppeteer from 'puppeteer-core';
+import { serve } from './serve.mjs';
 
 const args = process.argv.slice(2);
 const opt = (name, fallback) => {
@@ -52,17 +53,6 @@ fs.mkdirSync(path.join(site, 'next'));
 for (const f of buildFiles) fs.symlinkSync(path.join(buildDir, f), path.join(site, 'next', f));
 fs.writeFileSync(path.join(site, 'next', 'remote_config.json'), JSON.stringify({ ...packagedConfig, levelPercent: 4 }));
 
-async function serve(dir) {
-  const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', dir],
-                       { stdio: ['ignore', 'pipe', 'pipe'] });
-  let text = '';
-  for await (const chunk of server.stdout) {
-    text += chunk;
-    const m = text.match(/port (\d+) /);
-    if (m) return { server, port: Number(m[1]) };
-  }
-  throw new Error(`http.server did not start: ${text}`);
-}
 
 // --- the native game --------------------------------------------------------
 // Runs a script in the native game, offscreen at the page's size; its answers.

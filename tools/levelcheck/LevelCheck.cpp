@@ -88,6 +88,18 @@ Options ParseArgs(const std::vector<std::string>& args, const fs::path& defaultA
                 throw UsageError(a + " needs " + what);
             return args[++i];
         };
+        // A whole number from 1 up, all of the word.
+        auto count = [](const std::string& v, const std::string& complaint) {
+            size_t used = 0;
+            int n = 0;
+            try {
+                n = std::stoi(v, &used);
+            } catch (const std::exception&) {
+                used = 0;
+            }
+            if (used != v.size() || n < 1) throw UsageError(complaint + v);
+            return n;
+        };
         if (a == "--assets") {
             o.assets = value("a folder");
         } else if (a == "--solve") {
@@ -98,32 +110,14 @@ Options ParseArgs(const std::vector<std::string>& args, const fs::path& defaultA
         } else if (a == "--demo") {
             o.demo = true;
         } else if (a == "--count") {
-            const std::string& v = value("a number of levels");
-            size_t used = 0;
-            int n = 0;
-            try {
-                n = std::stoi(v, &used);
-            } catch (const std::exception&) {
-                used = 0;
-            }
-            if (used != v.size() || n < 1) throw UsageError("--count needs a number of levels from 1 up, not " + v);
-            o.count = n;
+            o.count = count(value("a number of levels"), "--count needs a number of levels from 1 up, not ");
             counted = true;
         } else if (a == "--skins") {
             o.skins = true;
         } else if (a == "--curve") {
             o.curve = value("a file");
         } else if (a == "--jobs") {
-            const std::string& v = value("a number of jobs");
-            size_t used = 0;
-            int n = 0;
-            try {
-                n = std::stoi(v, &used);
-            } catch (const std::exception&) {
-                used = 0;
-            }
-            if (used != v.size() || n < 1) throw UsageError("--jobs needs a number from 1 up, not " + v);
-            o.jobs = n;
+            o.jobs = count(value("a number of jobs"), "--jobs needs a number from 1 up, not ");
         } else if (a == "--shots") {
             o.shots = value("a folder");
         } else if (a == "-h" || a == "--help") {

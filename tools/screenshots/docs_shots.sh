@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Redraws the pictures in docs/screenshots/ from the real game window: each
-# picture is the X server's copy of the window (on Xvfb), after a short driver
-# script has brought the game to that moment.
+# picture is the X server's copy of the window (on Xvfb, read by the window
+# test's capture script), after a few driver lines have brought the game to
+# that moment.
 #   tools/screenshots/docs_shots.sh [BUILD]      (default BUILD: build-test)
 # Needs the game and the xwindow_capture test tool built in BUILD, and xvfb-run.
 set -euo pipefail
@@ -28,29 +29,11 @@ shot() {
     printf '%b\nframes 2\nquit\n' "$setup" |
       SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$game" --script - --data-dir "$dir/data" --seed 1 >/dev/null 2>&1
   fi
-  env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 ${size}x24" \
-    bash -c '
-      set -eu
-      game=$1 cap=$2 dir=$3 size=$4 lang=$5 commands=$6 png=$7
-      mkfifo "$dir/in"
-      "$game" --script "$dir/in" --show --data-dir "$dir/data" --seed 1 --window "$size" --language "$lang" \
-        >"$dir/answers.jsonl" 2>"$dir/stderr.txt" &
-      pid=$!
-      exec 3>"$dir/in"
-      printf "%b\nlog\n" "$commands" >&3
-      want=$(printf "%b\nlog\n" "$commands" | grep -c .)
-      tries=0
-      while [ "$(wc -l <"$dir/answers.jsonl")" -lt "$want" ]; do
-        kill -0 "$pid" 2>/dev/null || { echo "the game ended early:" >&2; cat "$dir/stderr.txt" >&2; exit 1; }
-        tries=$((tries + 1))
-        [ "$tries" -lt 2400 ] || { echo "the game did not answer" >&2; kill "$pid"; exit 1; }
-        sleep 0.05
-      done
-      "$cap" --name cupdrop --out "$png"
-      echo quit >&3
-      exec 3>&-
-      wait "$pid"
-    ' _ "$game" "$cap" "$dir" "$size" "$lang" "$commands" "$out/$name.png"
+  env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy CUPDROP_CAPTURE_COMMANDS="$commands" \
+    xvfb-run -a -s "-screen 0 ${size}x24" \
+    tests/app/window_capture.sh "$game" "$cap" "$dir" --window "$size" --language "$lang" ||
+    { cat "$dir/stderr.txt" >&2; return 1; }
+  cp "$dir/window.png" "$out/$name.png"
   echo "$out/$name.png"
 }
 
