@@ -3,21 +3,12 @@
 # header. A header that leans on what its includer happened to include before
 # it fails here, instead of in whichever unity batch or folder meets it next.
 
-# Targets defined in `dir` and every folder below it.
-function(_cupdrop_targets_below dir out)
-  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(sub ${subdirs})
-    _cupdrop_targets_below(${sub} more)
-    list(APPEND targets ${more})
-  endforeach()
-  set(${out} ${targets} PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/TargetsBelow.cmake)
 
 function(cupdrop_add_header_check)
   set(targets)
   foreach(dir ${ARGN})
-    _cupdrop_targets_below(${dir} found)
+    cupdrop_targets_below(${dir} found)
     list(APPEND targets ${found})
   endforeach()
 

@@ -13,15 +13,7 @@ set(_cupdrop_pch_common
   <string_view> <unordered_map> <utility> <vector>
   <nlohmann/json.hpp> <fmt/format.h> <spdlog/spdlog.h>)
 
-function(_cupdrop_pch_targets_below dir out)
-  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(sub ${subdirs})
-    _cupdrop_pch_targets_below(${sub} more)
-    list(APPEND targets ${more})
-  endforeach()
-  set(${out} ${targets} PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/TargetsBelow.cmake)
 
 function(cupdrop_use_pch)
   add_library(cupdrop_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch/Empty.cpp)
@@ -38,7 +30,7 @@ function(cupdrop_use_pch)
 
   set(targets)
   foreach(dir ${ARGN})
-    _cupdrop_pch_targets_below(${dir} found)
+    cupdrop_targets_below(${dir} found)
     list(APPEND targets ${found})
   endforeach()
   foreach(tgt ${targets})

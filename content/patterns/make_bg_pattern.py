@@ -7,8 +7,10 @@ reads as an even lattice. White with straight alpha; the material tints it.
 """
 import math
 import os
-import struct
-import zlib
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "skins"))
+from png import write_png  # noqa: E402
 
 SIZE = 128
 RADIUS = 11.0
@@ -29,25 +31,16 @@ def alpha_at(x, y):
 
 
 def main():
-    rows = bytearray()
+    rows = []
     for y in range(SIZE):
-        rows.append(0)  # no filter
+        row = bytearray()
         for x in range(SIZE):
             a = alpha_at(x + 0.5, y + 0.5)
-            rows += bytes((255, 255, 255, int(round(a * 255))))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(bytes(rows), 9))
-    png += chunk(b"IEND", b"")
+            row += bytes((255, 255, 255, int(round(a * 255))))
+        rows.append(row)
     here = os.path.dirname(os.path.abspath(__file__))
     out = os.path.join(here, "..", "..", "assets", "Image", "bg_pattern.png")
-    with open(out, "wb") as f:
-        f.write(png)
+    write_png(out, SIZE, SIZE, rows)
 
 
 if __name__ == "__main__":

@@ -9,9 +9,11 @@ same running up, for posts) and finish_stone.png (mottled stone). Grey, light
 """
 import math
 import os
+import sys
 import random
-import struct
-import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "skins"))
+from png import write_png  # noqa: E402
 
 SIZE = 128
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -50,23 +52,14 @@ def stone_field(seed):
 
 
 def png(path, value):
-    rows = bytearray()
+    rows = []
     for y in range(SIZE):
-        rows.append(0)  # no filter
+        row = bytearray()
         for x in range(SIZE):
             g = int(round(max(0.0, min(1.0, value(x, y))) * 255))
-            rows += bytes((g, g, g))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    data = b"\x89PNG\r\n\x1a\n"
-    data += chunk(b"IHDR", struct.pack(">IIBBBBB", SIZE, SIZE, 8, 2, 0, 0, 0))
-    data += chunk(b"IDAT", zlib.compress(bytes(rows), 9))
-    data += chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(data)
+            row += bytes((g, g, g))
+        rows.append(row)
+    write_png(path, SIZE, SIZE, rows, channels=3)
     print(path)
 
 

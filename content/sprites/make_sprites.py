@@ -9,33 +9,29 @@ Shapes are signed distances sampled 4x4 per pixel, so edges are smooth.
 """
 import math
 import os
-import struct
-import zlib
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "skins"))
+from png import write_png  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "..", "..", "assets", "sprite")
 
 
-def write_png(path, size, alpha_at):
-    rows = bytearray()
+def write_sprite(path, size, alpha_at):
+    """A white sprite whose alpha is alpha_at averaged over 4x4 samples a pixel."""
+    rows = []
     n = 4
     for y in range(size):
-        rows.append(0)
+        row = bytearray()
         for x in range(size):
             a = 0.0
             for sy in range(n):
                 for sx in range(n):
                     a += alpha_at(x + (sx + 0.5) / n, y + (sy + 0.5) / n)
-            rows += bytes((255, 255, 255, int(round(a / (n * n) * 255))))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(png)
+            row += bytes((255, 255, 255, int(round(a / (n * n) * 255))))
+        rows.append(row)
+    write_png(path, size, size, rows)
 
 
 def key_inside(px, py, size=128):
@@ -59,7 +55,7 @@ def key_inside(px, py, size=128):
 
 def main():
     os.makedirs(OUT, exist_ok=True)
-    write_png(os.path.join(OUT, "key.png"), 128, key_inside)
+    write_sprite(os.path.join(OUT, "key.png"), 128, key_inside)
 
 
 if __name__ == "__main__":

@@ -29,6 +29,16 @@ protected:
         std::ofstream(p) << text;
         return p;
     }
+    // The file is refused with an error naming it and saying why.
+    static void ExpectRefused(const std::filesystem::path& p, const std::string& message) {
+        try {
+            SdkSimulator::SetRemoteConfigFile(p);
+            ADD_FAILURE() << "accepted";
+        } catch (const engine::LoadError& e) {
+            EXPECT_NE(std::string(e.what()).find(p.string()), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+        }
+    }
     std::vector<std::string> AnalyticsLines() {
         std::ifstream in(dir_ / "analytics.jsonl");
         std::vector<std::string> lines;
@@ -61,14 +71,7 @@ TEST_F(SdkSimulatorTest, AConfigurationFileReplacesThePackagedOneOrIsRefusedByNa
     };
     for (const Bad& b : bad) {
         SCOPED_TRACE(b.name);
-        std::filesystem::path p = b.text ? Write(b.name, b.text) : dir_ / b.name;
-        try {
-            SdkSimulator::SetRemoteConfigFile(p);
-            ADD_FAILURE() << "accepted";
-        } catch (const engine::LoadError& e) {
-            EXPECT_NE(std::string(e.what()).find(p.string()), std::string::npos) << e.what();
-            EXPECT_NE(std::string(e.what()).find(b.message), std::string::npos) << e.what();
-        }
+        ExpectRefused(b.text ? Write(b.name, b.text) : dir_ / b.name, b.message);
         // A refused file leaves the configuration as it was.
         EXPECT_EQ(sdk()->GetConfigInt("skinShopCoinNum"), 300);
     }
@@ -99,14 +102,7 @@ TEST_F(SdkSimulatorTest, AConfigurationFileTooDeepOrTooLargeIsRefusedAndTheOldOn
     };
     for (const Bad& b : bad) {
         SCOPED_TRACE(b.name);
-        std::filesystem::path p = Write(b.name, b.text);
-        try {
-            SdkSimulator::SetRemoteConfigFile(p);
-            ADD_FAILURE() << "accepted";
-        } catch (const engine::LoadError& e) {
-            EXPECT_NE(std::string(e.what()).find(p.string()), std::string::npos) << e.what();
-            EXPECT_NE(std::string(e.what()).find(b.message), std::string::npos) << e.what();
-        }
+        ExpectRefused(Write(b.name, b.text), b.message);
         EXPECT_EQ(sdk()->GetConfigInt("skinShopCoinNum"), 300);
         EXPECT_EQ(sdk()->GetChannelName(), "desktop");
     }

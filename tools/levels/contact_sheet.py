@@ -4,9 +4,13 @@ run of levels can be looked at together:
     python3 tools/levels/contact_sheet.py OUT.png COLUMNS WIDTH IN.png...
 WIDTH is the width of one tile in pixels. Reads and writes 8-bit RGB and
 RGBA PNGs with nothing but the standard library."""
+import os
 import struct
 import sys
 import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "skins"))
+from png import write_png  # noqa: E402
 
 
 def read_png(path):
@@ -56,15 +60,6 @@ def read_png(path):
     return width, height, rows
 
 
-def write_png(path, width, height, rows):
-    def chunk(kind, body):
-        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
-    raw = b"".join(b"\x00" + r for r in rows)
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
-                chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b""))
-
-
 def scaled(width, height, rows, tw):
     """Nearest-pixel scaling to tile width tw."""
     th = max(1, height * tw // width)
@@ -87,7 +82,7 @@ def main(argv):
         ox, oy = (i % cols) * (tw + gap), (i // cols) * (th + gap)
         for y in range(h):
             canvas[oy + y][ox * 3:(ox + w) * 3] = rows[y]
-    write_png(out, W, H, [bytes(r) for r in canvas])
+    write_png(out, W, H, [bytes(r) for r in canvas], channels=3, level=6)
 
 
 if __name__ == "__main__":
