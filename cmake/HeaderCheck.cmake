@@ -2,6 +2,8 @@
 # including nothing else, built with the flags of the target that lists the
 # header. A header that leans on what its includer happened to include before
 # it fails here, instead of in whichever unity batch or folder meets it next.
+# Without unity batches, a header that its own source file includes first is
+# already compiled on its own by that file, so it is not checked twice.
 
 include(${CMAKE_CURRENT_LIST_DIR}/TargetsBelow.cmake)
 
@@ -14,6 +16,7 @@ function(cupdrop_add_header_check)
 
   set(seen)
   set(checks)
+  set(skipped 0)
   foreach(tgt ${targets})
     get_target_property(type ${tgt} TYPE)
     if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
@@ -31,6 +34,17 @@ function(cupdrop_add_header_check)
         continue()
       endif()
       list(APPEND seen ${header})
+      if(NOT CMAKE_UNITY_BUILD)
+        string(REGEX REPLACE "\\.h$" ".cpp" own_source ${header})
+        get_filename_component(name ${header} NAME)
+        if(EXISTS ${own_source})
+          file(STRINGS ${own_source} first_include REGEX "^#include " LIMIT_COUNT 1)
+          if(first_include MATCHES "^#include [\"<](.*/)?${name}[\">]")
+            math(EXPR skipped "${skipped} + 1")
+            continue()
+          endif()
+        endif()
+      endif()
       file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${header})
       set(out ${PROJECT_BINARY_DIR}/header_check/${rel}.cpp)
       # Rewritten only when it changes, so a configure does not rebuild them all.
@@ -51,7 +65,8 @@ function(cupdrop_add_header_check)
     list(APPEND checks ${check})
   endforeach()
   list(LENGTH seen count)
-  message(STATUS "Header check: ${count} headers")
+  math(EXPR count "${count} - ${skipped}")
+  message(STATUS "Header check: ${count} headers (${skipped} more compiled first by their own source file)")
   add_custom_target(header_check ALL)
   if(checks)
     add_dependencies(header_check ${checks})

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <string>
 
-#include <spdlog/spdlog.h>
 
 #include "app/GameRegistry.h"
 #include "engine/core/Log.h"

@@ -5,6 +5,7 @@
 #include "config/CommonFunction.h"
 #include "app/GameRegistry.h"
 #include "core/UIManager.h"
+#include "engine/core/Log.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/UIDrawListBuilder.h"
@@ -32,12 +33,10 @@
 #include <emscripten.h>
 #endif
 
-#include <spdlog/spdlog.h>
 
 #include "engine/app/AutomationDriver.h"
 #include "engine/app/PlatformSystem.h"
 #include "engine/app/PrefabLoader.h"
-#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Time.h"

@@ -1,8 +1,7 @@
 #include "config/ConfigLoadTool.h"
 
-#include <spdlog/spdlog.h>
-
 #include "config/SafeFile.h"
+#include "engine/core/Log.h"
 #include "engine/platform/DataFolder.h"
 
 using Assets::Config::GachaPoolItem;

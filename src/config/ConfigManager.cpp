@@ -1,13 +1,12 @@
 #include "config/ConfigManager.h"
 
-#include <spdlog/spdlog.h>
-
 #include <algorithm>
 #include <charconv>
 
 #include "config/BoxTableCheck.h"
 #include "config/ConfigLoadTool.h"
 #include "core/GameTypes.h"
+#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/platform/PreferencesStore.h"
 #include "progress/PlayerData.h"

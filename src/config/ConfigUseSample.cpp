@@ -1,6 +1,6 @@
 #include "config/ConfigUseSample.h"
 
-#include <spdlog/spdlog.h>
+#include "engine/core/Log.h"
 
 void ConfigUseSample::Start() {
     if (!TestConfigData) return;

@@ -5,11 +5,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <stdexcept>
-#include <spdlog/spdlog.h>
 #include <string>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+
+#include "engine/core/Log.h"
 
 namespace fs = std::filesystem;
 

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
-#include <spdlog/spdlog.h>
-
 #include "engine/app/Engine.h"
 #include "engine/app/PrefabLoader.h"
+#include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/platform/ResourceLoader.h"
 

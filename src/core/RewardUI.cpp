@@ -6,12 +6,12 @@
 #include <stdexcept>
 
 #include <fmt/format.h>
-#include <spdlog/spdlog.h>
 
 #include "config/ConfigManager.h"
 #include "core/GameTypes.h"
 #include "core/ResourceManager.h"
 #include "core/UIManager.h"
+#include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/RectTransform.h"

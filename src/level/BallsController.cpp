@@ -2,10 +2,9 @@
 
 #include <cmath>
 
-#include <spdlog/spdlog.h>
-
 #include "core/ResourceUI.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <functional>
 
-#include <spdlog/spdlog.h>
-
 #include "config/CommonFunction.h"
 #include "config/ConfigManager.h"
 #include "core/ResourceUI.h"
@@ -12,6 +10,7 @@
 #include "engine/app/Engine.h"
 #include "engine/app/PrefabLoader.h"
 #include "engine/core/Input.h"
+#include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/DeviceServices.h"

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <functional>
 
-#include <spdlog/spdlog.h>
-
 #include "config/CommonFunction.h"
 #include "config/ConfigManager.h"
 #include "core/ResourceManager.h"
 #include "core/ResourceUI.h"
 #include "engine/app/Engine.h"
 #include "engine/app/PrefabLoader.h"
+#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"

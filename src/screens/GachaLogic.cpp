@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <string>
 
-#include <spdlog/spdlog.h>
-
 #include "config/ConfigManager.h"
 #include "core/GameTypes.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "level/GameManager.h"
 #include "progress/PlayerData.h"

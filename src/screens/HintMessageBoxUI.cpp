@@ -1,10 +1,10 @@
 #include "screens/HintMessageBoxUI.h"
 
 #include <fmt/format.h>
-#include <spdlog/spdlog.h>
 
 #include "core/UIManager.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/tween/Tween.h"
 #include "level/GameManager.h"

@@ -4,7 +4,6 @@
 #include <charconv>
 
 #include <fmt/format.h>
-#include <spdlog/spdlog.h>
 
 #include "config/BoxData.h"
 #include "config/CommonFunction.h"
@@ -14,6 +13,7 @@
 #include "core/ResourceManager.h"
 #include "core/ResourceUI.h"
 #include "core/UIManager.h"
+#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Time.h"

@@ -1,7 +1,6 @@
 #include "screens/LuckySkinUI.h"
 
 #include <fmt/format.h>
-#include <spdlog/spdlog.h>
 
 #include "config/BoxData.h"
 #include "config/CommonFunction.h"
@@ -10,6 +9,7 @@
 #include "core/ResourceManager.h"
 #include "core/ResourceUI.h"
 #include "core/UIManager.h"
+#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Time.h"

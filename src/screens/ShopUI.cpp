@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include <fmt/format.h>
-#include <spdlog/spdlog.h>
 
 #include "config/CommonFunction.h"
 #include "config/ConfigManager.h"
@@ -11,6 +10,7 @@
 #include "core/PageView_Horizontal.h"
 #include "core/ResourceUI.h"
 #include "core/UIManager.h"
+#include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"

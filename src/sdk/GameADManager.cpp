@@ -1,10 +1,9 @@
 #include "sdk/GameADManager.h"
 
-#include <spdlog/spdlog.h>
-
 #include "core/Scheduler.h"
 #include "core/UIManager.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"

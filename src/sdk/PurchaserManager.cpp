@@ -1,7 +1,6 @@
 #include "sdk/PurchaserManager.h"
 
-#include <spdlog/spdlog.h>
-
+#include "engine/core/Log.h"
 #include "engine/core/ProcessState.h"
 #include "engine/platform/PreferencesStore.h"
 #include "sdk/InlandSdkTools.h"

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include <spdlog/spdlog.h>
-
+#include "engine/core/Log.h"
 #include "sdk/InlandSdkTools.h"
 
 namespace remote_config {

@@ -4,10 +4,10 @@
 #include <set>
 
 #include <spdlog/sinks/ringbuffer_sink.h>
-#include <spdlog/spdlog.h>
 
 #include "LevelFixture.h"
 #include "config/ConfigManager.h"
+#include "engine/core/Log.h"
 #include "progress/PlayerData.h"
 #include "sdk/SdkRecorder.h"
 

@@ -7,10 +7,10 @@
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
-#include <spdlog/spdlog.h>
 
 #include "app/GameRegistry.h"
 #include "engine/app/PrefabLoader.h"
+#include "engine/core/Log.h"
 #include "engine/core/MeshFilter.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"

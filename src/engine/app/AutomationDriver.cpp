@@ -10,7 +10,6 @@
 #include <istream>
 #include <ostream>
 
-#include <spdlog/spdlog.h>
 
 #include "engine/core/CharConv.h"
 #include "engine/core/Log.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include <spdlog/spdlog.h>
+#include "engine/core/Log.h"
 
 namespace engine {
 namespace {

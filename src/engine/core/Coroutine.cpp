@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include <spdlog/spdlog.h>
-
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 
 namespace engine {

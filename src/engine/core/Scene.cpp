@@ -1,10 +1,9 @@
 #include "engine/core/Scene.h"
 
 #include "engine/core/Check.h"
+#include "engine/core/Log.h"
 
 #include <algorithm>
-
-#include <spdlog/spdlog.h>
 
 #include "engine/core/Reflection.h"
 #include "engine/core/Time.h"

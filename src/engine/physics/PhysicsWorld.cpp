@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include <spdlog/spdlog.h>
-
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/internal/WorldImpl.h"
 

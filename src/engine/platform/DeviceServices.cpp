@@ -3,8 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 
-#include <spdlog/spdlog.h>
-
+#include "engine/core/Log.h"
 #include "engine/core/ProcessState.h"
 
 namespace engine {

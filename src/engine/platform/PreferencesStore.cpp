@@ -17,8 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include <spdlog/spdlog.h>
-
+#include "engine/core/Log.h"
 #include "engine/platform/DataFolder.h"
 
 namespace engine {

@@ -5,8 +5,8 @@
 #include <system_error>
 
 #include <nlohmann/json.hpp>
-#include <spdlog/spdlog.h>
 
+#include "engine/core/Log.h"
 #include "engine/platform/RelativePath.h"
 
 namespace engine {

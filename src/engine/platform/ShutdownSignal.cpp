@@ -8,7 +8,7 @@
 #include <csignal>
 #include <cstring>
 
-#include <spdlog/spdlog.h>
+#include "engine/core/Log.h"
 
 namespace engine {
 namespace {

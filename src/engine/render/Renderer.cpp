@@ -1,7 +1,6 @@
 #include "engine/render/Renderer.h"
 
-#include <spdlog/spdlog.h>
-
+#include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/platform/sdl/Window.h"
 #include "engine/render/gl/FrameTarget.h"

@@ -1,7 +1,6 @@
 #include "engine/tween/Tween.h"
 
-#include <spdlog/spdlog.h>
-
+#include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/tween/TweenManager.h"
 

@@ -1,12 +1,11 @@
 #include "engine/tween/TweenManager.h"
 
 #include "engine/core/Delegate.h"
+#include "engine/core/Log.h"
 #include "engine/core/ProcessState.h"
 
 #include <algorithm>
 #include <cmath>
-
-#include <spdlog/spdlog.h>
 
 namespace engine {
 

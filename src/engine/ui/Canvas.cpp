@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include <spdlog/spdlog.h>
-
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Screen.h"
@@ -20,7 +19,32 @@ Canvas* EnabledCanvasOn(const GameObject* g) {
         if (Canvas* c = UICast<Canvas>(g->componentAt(i)); c && c->enabled()) found = c;
     return found;
 }
+
+// Every Canvas in existence, so that finding a scene's root canvases (which
+// the event system does each frame, and drawing too) costs the canvases
+// rather than a walk over every object of the scene. Never freed: canvases
+// may outlive the statics of this file at exit.
+std::vector<Canvas*>& AllCanvases() {
+    static auto* all = new std::vector<Canvas*>;
+    return *all;
+}
+
+// Sibling indices from the scene root down to g: ordering by them is the
+// order of a depth-first walk of the hierarchy.
+std::vector<int> HierarchyPath(const GameObject* g) {
+    std::vector<int> path;
+    for (; g; g = g->parent()) path.push_back(g->transform()->GetSiblingIndex());
+    std::reverse(path.begin(), path.end());
+    return path;
+}
 }  // namespace
+
+Canvas::Canvas() { AllCanvases().push_back(this); }
+
+Canvas::~Canvas() {
+    std::vector<Canvas*>& all = AllCanvases();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
 
 void Canvas::Reflect(TypeBuilder<Canvas>& t) {
     t.Field("referenceResolution", &Canvas::referenceResolution)
@@ -106,20 +130,28 @@ Canvas* Canvas::RootOf(const GameObject* g) {
 }
 
 std::vector<Canvas*> Canvas::RootCanvases(const Scene& scene) {
-    std::vector<Canvas*> out;
-    std::vector<GameObject*> stack;
-    for (size_t i = scene.rootCount(); i-- > 0;) stack.push_back(scene.root(i));
-    while (!stack.empty()) {
-        GameObject* g = stack.back();
-        stack.pop_back();
-        if (!g->activeInHierarchy()) continue;
-        if (Canvas* canvas = EnabledCanvasOn(g)) {
-            out.push_back(canvas);
-            continue;
-        }
-        for (size_t i = g->childCount(); i-- > 0;) stack.push_back(g->child(i));
+    struct Found {
+        Canvas* canvas;
+        std::vector<int> path;
+    };
+    std::vector<Found> found;
+    for (Canvas* c : AllCanvases()) {
+        const GameObject* g = c->gameObject();
+        if (!g || g->scene() != &scene || !c->enabled() || !g->activeInHierarchy()) continue;
+        // An object's last enabled canvas speaks for it; one below another adds nothing.
+        if (EnabledCanvasOn(g) != c) continue;
+        bool nested = false;
+        for (const GameObject* p = g->parent(); p && !nested; p = p->parent()) nested = EnabledCanvasOn(p) != nullptr;
+        if (!nested) found.push_back({c, HierarchyPath(g)});
     }
-    std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    // Drawing order: sortingOrder, then the hierarchy's order.
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        if (a.canvas->sortingOrder != b.canvas->sortingOrder) return a.canvas->sortingOrder < b.canvas->sortingOrder;
+        return a.path < b.path;
+    });
+    std::vector<Canvas*> out;
+    out.reserve(found.size());
+    for (const Found& f : found) out.push_back(f.canvas);
     return out;
 }
 

@@ -32,6 +32,11 @@ class Canvas : public Component {
 public:
     static void Reflect(TypeBuilder<Canvas>& t);
 
+    Canvas();
+    ~Canvas() override;
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
     enum class ScaleMode { MatchWidthOrHeight = 0, Expand = 1, Shrink = 2 };
 
     Vector2 referenceResolution{720, 1280};

@@ -5,8 +5,9 @@
 #include <fstream>
 #include <map>
 
-#include <spdlog/spdlog.h>
 #include <stb_truetype.h>
+
+#include "engine/core/Log.h"
 
 namespace engine {
 

@@ -3,8 +3,9 @@
 #include <map>
 #include <memory>
 
-#include <spdlog/spdlog.h>
 #include <stb_image.h>
+
+#include "engine/core/Log.h"
 
 namespace engine {
 namespace {

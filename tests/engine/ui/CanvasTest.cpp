@@ -104,4 +104,44 @@ TEST_F(CanvasTest, HigherSortingOrderIsOnTopWhateverTheHierarchy) {
     EXPECT_EQ(hits[0].sortingOrder, 6);
 }
 
+// The root canvases are found from the canvases themselves, not a walk of the
+// scene; what they are and their order must be what such a walk would give.
+TEST_F(CanvasTest, RootCanvasesAreTheOutermostEnabledOnesInSortingThenHierarchyOrder) {
+    auto canvasOn = [&](const char* name, GameObject* parent) {
+        return CreateUIObject(scene(), name, parent)->AddComponent<Canvas>();
+    };
+    // canvasObject (root 0) holds a nested canvas; later roots follow it.
+    Canvas* nested = canvasOn("Nested", canvasObject);
+    GameObject* holder = CreateUIObject(scene(), "Holder");
+    Canvas* deep = canvasOn("Deep", CreateUIObject(scene(), "Mid", holder));
+    Canvas* late = canvasOn("Late", nullptr);
+    Canvas* hidden = canvasOn("Hidden", nullptr);
+    hidden->gameObject()->SetActive(false);
+    Scene other("Other", false);
+    CreateUIObject(other, "Elsewhere")->AddComponent<Canvas>();
+
+    using List = std::vector<Canvas*>;
+    EXPECT_EQ(Canvas::RootCanvases(scene()), (List{canvas, deep, late})) << "hierarchy order, nested and inactive out";
+
+    canvas->SetEnabled(false);
+    EXPECT_EQ(Canvas::RootCanvases(scene()), (List{nested, deep, late})) << "a disabled outer canvas frees the inner";
+    canvas->SetEnabled(true);
+
+    late->sortingOrder = -1;
+    deep->sortingOrder = 2;
+    EXPECT_EQ(Canvas::RootCanvases(scene()), (List{late, canvas, deep}));
+
+    // Two on one object: the last enabled one stands for it.
+    Canvas* second = late->gameObject()->AddComponent<Canvas>();
+    second->sortingOrder = 1;
+    EXPECT_EQ(Canvas::RootCanvases(scene()), (List{canvas, second, deep}));
+
+    holder->transform()->SetSiblingIndex(0);
+    deep->sortingOrder = 0;
+    EXPECT_EQ(Canvas::RootCanvases(scene()), (List{deep, canvas, second})) << "moved first among equals";
+
+    scene().DestroyImmediate(holder);
+    EXPECT_EQ(Canvas::RootCanvases(scene()), (List{canvas, second}));
+}
+
 }  // namespace

@@ -1,7 +1,7 @@
 // Keeping Bullet and the transforms in step: before a step the world takes
 // what code moved; after it the transforms take the dynamic bodies' poses.
-#include <spdlog/spdlog.h>
 
+#include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Rigidbody.h"

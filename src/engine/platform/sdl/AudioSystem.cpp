@@ -5,7 +5,8 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
-#include <spdlog/spdlog.h>
+
+#include "engine/core/Log.h"
 
 namespace engine {
 

@@ -1,9 +1,9 @@
 #include "engine/platform/sdl/InputSystem.h"
 
 #include <SDL.h>
-#include <spdlog/spdlog.h>
 
 #include "engine/core/Input.h"
+#include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/platform/sdl/Window.h"
 

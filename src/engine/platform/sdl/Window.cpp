@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include <SDL.h>
-#include <spdlog/spdlog.h>
 
+#include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 
 namespace engine {

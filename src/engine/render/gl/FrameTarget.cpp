@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include <spdlog/spdlog.h>
+#include "engine/core/Log.h"
 
 namespace engine::gl {
 

@@ -1,7 +1,6 @@
 #include "engine/render/gl/TextureCache.h"
 
-#include <spdlog/spdlog.h>
-
+#include "engine/core/Log.h"
 #include "engine/ui/GlyphAtlas.h"
 
 namespace engine::gl {
