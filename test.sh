@@ -2,12 +2,12 @@
 # Sets up, builds and runs the whole test suite twice: a normal build, then
 # one under AddressSanitizer + UndefinedBehaviorSanitizer (its own folder).
 # Both build with warnings as errors, so a new warning fails the run. The
-# normal build compiles every source file and every header on its own (no
-# unity batches, no precompiled header), so a file that misses an include
-# fails the run; the sanitizer build keeps the batches and the shared header.
-# On two cores the normal build takes about 600 s this way against 370 s
-# batched; the sanitizer build takes 510 s batched and, as measured before,
-# about twice that without.
+# normal build compiles every game and engine source file on its own, without
+# the shared precompiled header, and every header on its own, so a file that
+# misses an include fails the run; the tests and tools, and the whole
+# sanitizer build, keep their unity batches and the shared header. The
+# sanitizer build sweeps a spread of the designed levels where the normal
+# build plays them all (see README, "Tests").
 # JOBS sets the parallel jobs of the builds and the test runs (default: one per
 # processor).
 set -euo pipefail
@@ -23,7 +23,7 @@ export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 echo "== normal build =="
 # Tests need no full optimisation, and the benchmarks have their own build
 # (see README), so this build stays quick on a small machine.
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" -DCUPDROP_BENCH=OFF -DCUPDROP_WERROR=ON -DCUPDROP_HEADER_CHECK=ON -DCUPDROP_UNITY=OFF -DCUPDROP_PCH=OFF >/dev/null
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" -DCUPDROP_BENCH=OFF -DCUPDROP_WERROR=ON -DCUPDROP_HEADER_CHECK=ON -DCUPDROP_SOURCE_CHECK=ON -DCUPDROP_UNITY=ON -DCUPDROP_PCH=ON >/dev/null
 cmake --build build-test -j "$jobs"
 ctest --test-dir build-test --output-on-failure -j "$jobs"
 

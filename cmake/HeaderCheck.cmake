@@ -2,8 +2,9 @@
 # including nothing else, built with the flags of the target that lists the
 # header. A header that leans on what its includer happened to include before
 # it fails here, instead of in whichever unity batch or folder meets it next.
-# Without unity batches, a header that its own source file includes first is
-# already compiled on its own by that file, so it is not checked twice.
+# In a target built without unity batches, a header that its own source file
+# includes first is already compiled on its own by that file, so it is not
+# checked twice.
 
 include(${CMAKE_CURRENT_LIST_DIR}/TargetsBelow.cmake)
 
@@ -24,6 +25,7 @@ function(cupdrop_add_header_check)
     endif()
     get_target_property(tgt_dir ${tgt} SOURCE_DIR)
     get_target_property(sources ${tgt} SOURCES)
+    get_target_property(unity ${tgt} UNITY_BUILD)
     set(generated)
     foreach(src ${sources})
       if(NOT src MATCHES "\\.h$")
@@ -34,7 +36,7 @@ function(cupdrop_add_header_check)
         continue()
       endif()
       list(APPEND seen ${header})
-      if(NOT CMAKE_UNITY_BUILD)
+      if(NOT unity)
         string(REGEX REPLACE "\\.h$" ".cpp" own_source ${header})
         get_filename_component(name ${header} NAME)
         if(EXISTS ${own_source})

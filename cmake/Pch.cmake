@@ -25,7 +25,7 @@ function(cupdrop_use_pch)
     add_library(cupdrop_pch_test OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch/Empty.cpp)
     target_link_libraries(cupdrop_pch_test PRIVATE spdlog::spdlog nlohmann_json::nlohmann_json GTest::gtest GTest::gmock)
     target_precompile_headers(cupdrop_pch_test PRIVATE ${_cupdrop_pch_common} <gtest/gtest.h> <gmock/gmock.h>)
-    cupdrop_test_optimisation(cupdrop_pch_test)
+    cupdrop_test_code(cupdrop_pch_test)
   endif()
 
   set(targets)

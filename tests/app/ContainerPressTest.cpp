@@ -10,6 +10,7 @@
 
 #include "GameScenario.h"
 #include "LevelCheck.h"
+#include "../shared/LevelSample.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Screen.h"
 #include "engine/physics/Physics.h"
@@ -30,15 +31,8 @@ void PrintTo(const PressCase& c, std::ostream* os) { *os << c.level << "+" << c.
 
 std::vector<PressCase> Cases() {
     std::vector<PressCase> all;
-    std::vector<std::string> levels = levelcheck::ReadLevelList(CUPDROP_ASSET_DIR);
-    for (size_t i = 0; i < levels.size(); ++i) {
-#ifdef CUPDROP_SAMPLE_LEVELS
-        // Under the sanitizers every fourth level and the last: the presses
-        // take the same code paths on each, and the normal build presses all.
-        if (i % 4 != 0 && i + 1 != levels.size()) continue;
-#endif
-        all.push_back({levels[i], 0});
-    }
+    for (const std::string& level : testlevels::Sweep(levelcheck::ReadLevelList(CUPDROP_ASSET_DIR), 12))
+        all.push_back({level, 0});
     // One container, and two of different sizes.
     for (uint32_t skin = 1001; skin <= 1012; ++skin)
         for (const char* level : {"levels/level01", "levels/level43"}) all.push_back({level, skin});

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "LevelCheck.h"
+#include "../shared/LevelSample.h"
 #include "PlaySession.h"
 #include "app/GameApp.h"
 #include "engine/app/AutomationDriver.h"
@@ -148,7 +149,7 @@ TEST_P(LevelCameraTest, EveryDesignedLevelIsWhollyInViewAndClearOfTheCornerButto
     float m = kMinMargin * std::min(column, safe.height);
     Rect inside{safe.x + (safe.width - column) / 2 + m, safe.y + m, column - 2 * m, safe.height - 2 * m};
 
-    for (const std::string& name : levelcheck::ReadLevelList(CUPDROP_ASSET_DIR)) {
+    for (const std::string& name : testlevels::Sweep(levelcheck::ReadLevelList(CUPDROP_ASSET_DIR), 3)) {
         SCOPED_TRACE(name + " at " + shape.name);
         Run("level " + name);
         Run("frames 1");

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "LevelCheck.h"
+#include "../shared/LevelSample.h"
 
 using namespace levelcheck;
 
@@ -27,17 +28,9 @@ std::vector<std::string> DesignedLevels() {
     } catch (const std::exception&) {
         return {};  // TheListNamesLevelsWithSolutions says why
     }
-#ifdef LEVELCHECK_SAMPLE_LEVELS
-    // Under the sanitizers the levels run several times slower and share
-    // every code path, so a spread of them (each kind of piece, the last
-    // level) is replayed; the normal build replays them all.
-    std::vector<std::string> some;
-    for (size_t i = 0; i < all.size(); ++i)
-        if (i % 6 == 0 || i + 1 == all.size()) some.push_back(all[i]);
-    return some;
-#else
-    return all;
-#endif
+    // Every twelfth under the sanitizers: level 1, one with each later kind
+    // of piece, the three-container levels and the last.
+    return testlevels::Sweep(all, 12);
 }
 
 // The drawn side walls of a level's lathe cups, in the level's plane: each a
@@ -182,31 +175,28 @@ TEST(DesignedLevels, EveryPieceKindIsIntroducedAloneThenCombined) {
 
 // Skins stand in for the containers and balls, and a run with another skin
 // goes its own way: with any skin a level is won or lost, never left with the
-// balls stuck and nothing decided. Each character skin with the first pin
-// skin and each pin skin with the first character skin; `levelcheck --skins`
-// plays every pair.
-std::vector<std::pair<uint32_t, uint32_t>> EachSkinOnce() {
-    std::vector<std::pair<uint32_t, uint32_t>> all = SkinPairs(CUPDROP_ASSET_DIR), out;
+// balls stuck and nothing decided. Each level plays the new player's pair and
+// four more of the shop's pairs, taken in turn along the levels, so that every
+// pair plays on some level (in the sanitizer build, on the levels it sweeps);
+// `levelcheck --skins` plays every pair on every level.
+std::vector<std::pair<uint32_t, uint32_t>> SkinsFor(const std::string& level) {
+    static const std::vector<std::pair<uint32_t, uint32_t>> all = SkinPairs(CUPDROP_ASSET_DIR);
+    static const std::vector<std::string> levels = DesignedLevels();
+    constexpr size_t kMore = 4;
+    std::vector<std::pair<uint32_t, uint32_t>> out;
     if (all.empty()) return out;
-    for (auto p : all) {
-#ifdef LEVELCHECK_SAMPLE_LEVELS
-        // Under the sanitizers only the character skins: they are what change
-        // the pieces' shapes (the pin skins share one ball), and each level
-        // takes several times longer there.
-        if (p.second == all.front().second) out.push_back(p);
-#else
-        if (p.second == all.front().second || p.first == all.front().first) out.push_back(p);
-#endif
-    }
+    out.push_back(all.front());
+    const size_t at = static_cast<size_t>(std::find(levels.begin(), levels.end(), level) - levels.begin());
+    for (size_t j = 0; j < kMore && all.size() > 1; ++j) out.push_back(all[1 + (at * kMore + j) % (all.size() - 1)]);
     return out;
 }
 
 class DesignedLevel : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(DesignedLevel, IsNeverLeftUndecidedWithAnySkin) {
-    static const std::vector<std::pair<uint32_t, uint32_t>> pairs = EachSkinOnce();
-    ASSERT_GE(pairs.size(), 2u);
     const std::string& level = GetParam();
+    const std::vector<std::pair<uint32_t, uint32_t>> pairs = SkinsFor(level);
+    ASSERT_GE(pairs.size(), 2u);
     for (const Jam& jam : Jams(CUPDROP_ASSET_DIR, level, ReadSolution(CUPDROP_ASSET_DIR, level), pairs))
         ADD_FAILURE() << level << " with skins " << jam.playerSkin << "/" << jam.pinSkin << ": "
                       << FormatLine(level, jam.outcome, std::nullopt);

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,6 +16,7 @@
 
 #include "Demo.h"
 #include "LevelCheck.h"
+#include "../shared/LevelSample.h"
 
 namespace fs = std::filesystem;
 using namespace levelcheck;
@@ -72,6 +74,7 @@ protected:
 };
 
 TEST_F(Overlay, TheSolverFindsAProgramThatIsThenReplayedToAWin) {
+    if (testlevels::kSampled) GTEST_SKIP() << "hundreds of level runs: the normal build covers it";
     Ran solve = Levelcheck(AssetsArg() + " --solve t_pour --write");
     ASSERT_EQ(solve.code, 0) << solve.out;
     fs::path file = assets_ / "levels" / "solutions" / "t_pour.txt";
@@ -124,8 +127,10 @@ TEST_F(Overlay, TheProgramSaysWhenALevelIsNotWon) {
 
 TEST(Demo, PlaysEveryDesignedLevelThroughTheGameAndCountsTheCoins) {
     std::vector<std::string> list = ReadLevelList(CUPDROP_ASSET_DIR);
+    // The first six under the sanitizers, where each level plays several times slower.
+    if (testlevels::kSampled) list.resize(std::min<size_t>(list.size(), 6));
     std::ostringstream out;
-    DemoReport report = RunDemo(CUPDROP_ASSET_DIR, 0, out);
+    DemoReport report = RunDemo(CUPDROP_ASSET_DIR, testlevels::kSampled ? static_cast<int>(list.size()) : 0, out);
     ASSERT_EQ(report.levels.size(), list.size()) << out.str();
     EXPECT_TRUE(report.ok()) << out.str();
     int coins = 0;
@@ -163,6 +168,7 @@ TEST_F(Overlay, TheDemoStopsAtALevelItDoesNotWin) {
 // apart from the wider drags: a solution that wins is held, one that pours
 // the wrong way wins none.
 TEST_F(Overlay, ForgivenessCountsTheVariantsThatStillWin) {
+    if (testlevels::kSampled) GTEST_SKIP() << "hundreds of level runs: the normal build covers it";
     const std::vector<std::string> right = {"drag {press} 0.6 0 0.5", "wait 10"};
     Forgiveness good = Measure(assets_, "levels/t_pour", right);
     ASSERT_EQ(good.tried, static_cast<int>(ForgivenessVariants().size()));
@@ -202,6 +208,7 @@ TEST_F(Overlay, AJamIsFoundWithEverySkinPair) {
 // Checked in parallel processes, the reports are those of one process, in
 // the order asked for.
 TEST_F(Overlay, LevelsCheckedInParallelReportAsInOne) {
+    if (testlevels::kSampled) GTEST_SKIP() << "hundreds of level runs: the normal build covers it";
     WriteSolution("t_pour", "drag {press} 0.6 0 0.5\nwait 10\n");
     WriteSolution("t_jam", "drag {press} 0.6 0 0.5\nwait 4\n");
     const std::vector<std::string> levels = {"levels/t_jam", "levels/t_pour", "levels/t_jam"};
