@@ -33,8 +33,8 @@ std::vector<PressCase> Cases() {
     std::vector<PressCase> all;
     for (const std::string& level : testlevels::Sweep(levelcheck::ReadLevelList(CUPDROP_ASSET_DIR), 12))
         all.push_back({level, 0});
-    // One container, and two of different sizes.
-    for (uint32_t skin = 1001; skin <= 1012; ++skin)
+    // One container, and two of different sizes; every third skin under the sanitizers.
+    for (uint32_t skin = 1001; skin <= 1012; skin += testlevels::kSampled ? 3 : 1)
         for (const char* level : {"levels/level01", "levels/level43"}) all.push_back({level, skin});
     return all;
 }
