@@ -174,6 +174,27 @@ void BM_Raycast200Elements(benchmark::State& state) {
 }
 BENCHMARK(BM_Raycast200Elements)->Unit(benchmark::kMicrosecond);
 
+// The same screen beside a level's worth of objects that are not UI (a level
+// has its pieces, balls and their holders at the scene's root): the pointer's
+// pass each frame should cost the UI, not the rest of the scene.
+void BM_RaycastBesideLevelObjects(benchmark::State& state) {
+    BusyScreen ui;
+    for (int64_t i = 0; i < state.range(0) / 4; ++i) {
+        GameObject* holder = ui.scene.CreateGameObject("Piece");
+        for (int k = 0; k < 3; ++k) ui.scene.CreateGameObject("Part", holder);
+    }
+    EventSystem events;
+    events.SceneChanged(&ui.scene);
+    size_t hits = 0;
+    for (auto _ : state) {
+        hits = events.Raycast({400, 480}).size();
+        benchmark::DoNotOptimize(hits);
+    }
+    state.counters["hits"] = static_cast<double>(hits);
+    state.counters["objects"] = static_cast<double>(ui.scene.objectCount());
+}
+BENCHMARK(BM_RaycastBesideLevelObjects)->Arg(0)->Arg(400)->Arg(4000)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
