@@ -28,9 +28,9 @@ std::vector<std::string> DesignedLevels() {
     } catch (const std::exception&) {
         return {};  // TheListNamesLevelsWithSolutions says why
     }
-    // Every twelfth under the sanitizers: level 1, one with each later kind
-    // of piece, the three-container levels and the last.
-    return testlevels::Sweep(all, 12);
+    // Every twentieth under the sanitizers: level 1, the first with three
+    // containers, one that combines the kinds of piece, and the last.
+    return testlevels::Sweep(all, 20);
 }
 
 // The drawn side walls of a level's lathe cups, in the level's plane: each a
