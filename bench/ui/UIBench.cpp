@@ -161,16 +161,21 @@ void BM_DrawList200Elements(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawList200Elements)->Unit(benchmark::kMicrosecond);
 
-void BM_Raycast200Elements(benchmark::State& state) {
-    BusyScreen ui;
+// The pointer's raycast into the busy screen's middle, once per iteration.
+void TimeRaycast(benchmark::State& state, Scene& scene) {
     EventSystem events;
-    events.SceneChanged(&ui.scene);
+    events.SceneChanged(&scene);
     size_t hits = 0;
     for (auto _ : state) {
         hits = events.Raycast({400, 480}).size();
         benchmark::DoNotOptimize(hits);
     }
     state.counters["hits"] = static_cast<double>(hits);
+}
+
+void BM_Raycast200Elements(benchmark::State& state) {
+    BusyScreen ui;
+    TimeRaycast(state, ui.scene);
 }
 BENCHMARK(BM_Raycast200Elements)->Unit(benchmark::kMicrosecond);
 
@@ -183,14 +188,7 @@ void BM_RaycastBesideLevelObjects(benchmark::State& state) {
         GameObject* holder = ui.scene.CreateGameObject("Piece");
         for (int k = 0; k < 3; ++k) ui.scene.CreateGameObject("Part", holder);
     }
-    EventSystem events;
-    events.SceneChanged(&ui.scene);
-    size_t hits = 0;
-    for (auto _ : state) {
-        hits = events.Raycast({400, 480}).size();
-        benchmark::DoNotOptimize(hits);
-    }
-    state.counters["hits"] = static_cast<double>(hits);
+    TimeRaycast(state, ui.scene);
     state.counters["objects"] = static_cast<double>(ui.scene.objectCount());
 }
 BENCHMARK(BM_RaycastBesideLevelObjects)->Arg(0)->Arg(400)->Arg(4000)->Unit(benchmark::kMicrosecond);
